@@ -1,0 +1,21 @@
+// Quelvane's entry point: opens the window and hands every GLUT event to the
+// handlers registered here, the one place where they are wired.
+#include "app/startup.h"
+#include "render/render.h"
+
+#include <GL/glut.h>
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv); // GLUT takes the X options it knows; the viewer has none
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
+    glutCreateWindow(WINDOW_TITLE);
+    initGraphics();
+
+    glutDisplayFunc(drawScene);
+    glutReshapeFunc(reshapeView);
+
+    glutMainLoop();
+    return 0;
+}

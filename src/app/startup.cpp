@@ -1,0 +1,59 @@
+// The console report and fixed graphics state of start-up, and the credits on quit.
+#include "app/startup.h"
+
+#include "app/viewer_state.h"
+
+#include <GL/glut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A driver may answer a string query with nothing; printf must never see a null.
+const char* orNull(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
+
+const char* glString(GLenum name) {
+    return reinterpret_cast<const char*>(glGetString(name)); // NOLINT: GL hands out bytes
+}
+
+} // namespace
+
+void printReport(const char* vendor, const char* renderer, const char* version) {
+    std::printf("%s\n", orNull(vendor));
+    std::printf("%s\n", orNull(renderer));
+    std::printf("%s\n", orNull(version));
+    std::printf("\nTouches :\n");
+    std::printf("\tESC - Quitter\n");
+}
+
+void initGraphics() {
+    printReport(glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION));
+
+    // The first rotation step measures from here, not from the clock's zero.
+    viewer.lastElapsedMs = glutGet(GLUT_ELAPSED_TIME);
+
+    glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, LIGHT_WHITE.data());
+    glLightfv(GL_LIGHT0, GL_SPECULAR, LIGHT_WHITE.data());
+    // Given while the model-view matrix is still the identity, so the light stays
+    // put in eye space while the shape turns under it.
+    glLightfv(GL_LIGHT0, GL_POSITION, LIGHT_POSITION.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, MATERIAL_SPECULAR.data());
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, MATERIAL_SHININESS);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
+void quitWithCredits() {
+    std::printf("%s", CREDITS_TEXT);
+    // exit, not _exit: buffered output reaches a pipe or file too.
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): the viewer has one thread
+}

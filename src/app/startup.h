@@ -1,0 +1,23 @@
+// Start-up and exit of the viewer: the window it asks GLUT for, the fixed
+// graphics state with the console report, and the one way out.
+#pragma once
+
+inline constexpr const char* WINDOW_TITLE = "Quelvane (Brastel Ondrel)";
+inline constexpr int WINDOW_WIDTH = 350;
+inline constexpr int WINDOW_HEIGHT = 350;
+inline constexpr int WINDOW_X = 100;
+inline constexpr int WINDOW_Y = 100;
+
+inline constexpr const char* CREDITS_TEXT = "\nAuteur: Ondrel Brastel\n"
+                                            "https://ondrel-brastel.example.org/\n";
+
+// Prints the OpenGL implementation's three strings and the key help. A string the
+// driver does not give is printed as "(null)".
+void printReport(const char* vendor, const char* renderer, const char* version);
+
+// Reports the implementation, starts the rotation clock and sets the light,
+// material and the rest of the fixed state. Needs the window's context current.
+void initGraphics();
+
+// Prints the credits and ends the process with status 1.
+[[noreturn]] void quitWithCredits();

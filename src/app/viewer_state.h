@@ -1,0 +1,37 @@
+// The one record of everything that changes while the viewer runs, and the
+// fixed light and material values that start-up hands to OpenGL once.
+#pragma once
+
+#include "render/shapes.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t SHAPE_NAME_SIZE = 15;   // "Dodecahedron" needs 13 of them
+inline constexpr std::size_t COUNTER_TEXT_SIZE = 52; // the counter needs at most 7
+
+// All mutable state of the program. It is read and written directly by the
+// handlers, one at a time on GLUT's thread; any other mutable global is a bug.
+struct ViewerState {
+    std::int32_t lastElapsedMs = 0; // GLUT's clock at the previous rotation step
+    float angleZ = 0.0F;            // degrees, in [0, 360)
+    float angleX = 0.0F;
+    float angleY = 0.0F;
+    std::int32_t shapeId = SHAPE_CUBE;        // always a catalogue value
+    char shapeName[SHAPE_NAME_SIZE] = "Cube"; // the shape the latest frame drew
+    bool solid = true;                        // false: wireframe
+    char counterText[COUNTER_TEXT_SIZE] = "0";
+    double counterSeconds = 0.0; // tenths accumulate here; shown through counterText
+    bool antialias = false;      // mirrors GL_LINE_SMOOTH and GL_BLEND
+};
+
+// The single instance, ready before main runs.
+extern ViewerState viewer;
+
+inline constexpr std::array<GLfloat, 4> LIGHT_WHITE{1.0F, 1.0F, 1.0F, 1.0F};
+inline constexpr std::array<GLfloat, 4> LIGHT_POSITION{0.5F, 2.0F, -0.8F, 1.0F};
+inline constexpr std::array<GLfloat, 4> MATERIAL_SPECULAR{0.5F, 0.5F, 0.5F, 1.0F};
+inline constexpr GLfloat MATERIAL_SHININESS = 50.0F;

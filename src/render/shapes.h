@@ -1,0 +1,56 @@
+// The nine shapes Quelvane can show: their menu values, their names and the
+// GLUT calls that draw them. The shape menu and the frame both read this table.
+#pragma once
+
+#include <GL/glut.h>
+
+#include <array>
+#include <cstdint>
+
+inline constexpr std::int32_t SHAPE_CUBE = 1001;
+inline constexpr std::int32_t SHAPE_SPHERE = 1002;
+inline constexpr std::int32_t SHAPE_CONE = 1003;
+inline constexpr std::int32_t SHAPE_TORUS = 1004;
+inline constexpr std::int32_t SHAPE_DODECAHEDRON = 1005;
+inline constexpr std::int32_t SHAPE_OCTAHEDRON = 1006;
+inline constexpr std::int32_t SHAPE_TETRAHEDRON = 1007;
+inline constexpr std::int32_t SHAPE_ICOSAHEDRON = 1008;
+inline constexpr std::int32_t SHAPE_TEAPOT = 1009;
+
+struct ShapeRow {
+    std::int32_t value; // the shape's menu value, also kept in ViewerState::shapeId
+    const char* name;   // menu label and the overlay's middle line
+    void (*drawSolid)();
+    void (*drawWire)();
+};
+
+// The teapot is the only shape whose wireframe is drawn smaller than its solid form.
+inline constexpr std::array<ShapeRow, 9> SHAPE_CATALOGUE{{
+    {SHAPE_CUBE, "Cube", [] { glutSolidCube(2.5); }, [] { glutWireCube(2.5); }},
+    {SHAPE_SPHERE, "Sphere", [] { glutSolidSphere(1.75, 50, 50); },
+     [] { glutWireSphere(1.75, 50, 50); }},
+    {SHAPE_CONE, "Cone", [] { glutSolidCone(1.5, 2.25, 50, 30); },
+     [] { glutWireCone(1.5, 2.25, 50, 30); }},
+    {SHAPE_TORUS, "Torus", [] { glutSolidTorus(0.75, 1.25, 50, 50); },
+     [] { glutWireTorus(0.75, 1.25, 50, 50); }},
+    {SHAPE_DODECAHEDRON, "Dodecahedron", [] { glutSolidDodecahedron(); },
+     [] { glutWireDodecahedron(); }},
+    {SHAPE_OCTAHEDRON, "Octahedron", [] { glutSolidOctahedron(); }, [] { glutWireOctahedron(); }},
+    {SHAPE_TETRAHEDRON, "Tetrahedron", [] { glutSolidTetrahedron(); },
+     [] { glutWireTetrahedron(); }},
+    {SHAPE_ICOSAHEDRON, "Icosahedron", [] { glutSolidIcosahedron(); },
+     [] { glutWireIcosahedron(); }},
+    {SHAPE_TEAPOT, "Teapot", [] { glutSolidTeapot(1.3); }, [] { glutWireTeapot(1.2); }},
+}};
+static_assert(SHAPE_CATALOGUE.size() == SHAPE_TEAPOT - SHAPE_CUBE + 1,
+              "one catalogue row for every shape value");
+
+// The row for a shape value, or nullptr for a value that names no shape.
+constexpr const ShapeRow* findShape(std::int32_t value) {
+    for (const ShapeRow& row : SHAPE_CATALOGUE) {
+        if (row.value == value) {
+            return &row;
+        }
+    }
+    return nullptr;
+}

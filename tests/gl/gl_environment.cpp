@@ -1,0 +1,105 @@
+// Starts Xvfb and GLUT for the GL test binary before its first test runs.
+#include "gl_environment.h"
+
+#include "../support/xserver.h"
+#include "app/startup.h"
+#include "app/viewer_state.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+// Xlib after gtest: its None and Bool macros would break gtest's own names.
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace gltest {
+
+namespace {
+
+bool exposed = false;
+
+class GlEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        server_ = std::make_unique<testsupport::XServer>();
+        const std::string display = server_->display();
+        int argc = 3;
+        std::string arg0 = "quelvane_gl_tests";
+        std::string arg1 = "-display";
+        std::string arg2 = display;
+        char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+        glutInitWindowPosition(WINDOW_X, WINDOW_Y);
+        glutCreateWindow("quelvane GL tests");
+        // GLUT insists on a display handler; the tests draw by calling the viewer's own.
+        glutDisplayFunc([] { exposed = true; });
+        // The window must be on screen before its front buffer can be read back.
+        for (int i = 0; i < 500 && !exposed; ++i) {
+            glutMainLoopEvent();
+            usleep(2000);
+        }
+        if (!exposed) {
+            throw std::runtime_error("the test window was never shown");
+        }
+    }
+
+    void TearDown() override {
+        glutExit(); // close GLUT's connection before its server goes away
+        server_.reset();
+    }
+
+  private:
+    std::unique_ptr<testsupport::XServer> server_;
+};
+
+const testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new GlEnvironment); // NOLINT: gtest owns it
+
+} // namespace
+
+void pumpEvents() {
+    for (int i = 0; i < 20; ++i) {
+        glutMainLoopEvent();
+    }
+}
+
+void resetViewer() {
+    viewer = ViewerState{};
+}
+
+testsupport::Image readFrontBuffer() {
+    // What the last swap put on screen, taken from the X server like a screenshot:
+    // a front-buffer read of a double-buffered window is not served by every driver.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(viewport[2]),
+                             static_cast<unsigned>(viewport[3]), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        throw std::runtime_error("cannot read the test window back");
+    }
+    testsupport::Image image;
+    image.width = viewport[2];
+    image.height = viewport[3];
+    image.data.reserve(3 * static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.data.push_back(static_cast<std::uint8_t>((pixel & shot->red_mask) >> 16));
+            image.data.push_back(static_cast<std::uint8_t>((pixel & shot->green_mask) >> 8));
+            image.data.push_back(static_cast<std::uint8_t>(pixel & shot->blue_mask));
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+} // namespace gltest

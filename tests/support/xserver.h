@@ -1,0 +1,26 @@
+// A private X server for one test: Xvfb on a free display that it picks itself,
+// stopped again when the test ends.
+#pragma once
+
+#include "process.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class XServer {
+  public:
+    XServer(); // throws if Xvfb does not come up
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer();
+
+    const std::string& display() const { return display_; } // for example ":3"
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,78 @@
+// Thin wrappers over xdotool and xwininfo.
+#include "xtools.h"
+
+#include "process.h"
+
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+int field(const std::string& text, const std::string& label) {
+    const std::regex pattern(label + R"(:\s*(-?\d+))");
+    std::smatch match;
+    if (!std::regex_search(text, match, pattern)) {
+        throw std::runtime_error("xwininfo printed no " + label);
+    }
+    return std::stoi(match[1]);
+}
+
+} // namespace
+
+std::vector<std::string> findWindows(const std::string& display, const std::string& name) {
+    const CommandResult found =
+        runCommand({"xdotool", "search", "--onlyvisible", "--name", name}, display);
+    std::vector<std::string> ids;
+    std::istringstream lines(found.out);
+    for (std::string id; std::getline(lines, id);) {
+        if (!id.empty()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+std::string waitForWindow(const std::string& display, const std::string& name,
+                          std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::vector<std::string> ids = findWindows(display, name);
+        if (!ids.empty()) {
+            return ids.front();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("no window named " + name + " appeared");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+Geometry windowGeometry(const std::string& display, const std::string& windowId) {
+    const CommandResult info = runCommand({"xwininfo", "-id", windowId}, display);
+    return {field(info.out, "Absolute upper-left X"), field(info.out, "Absolute upper-left Y"),
+            field(info.out, "Width"), field(info.out, "Height")};
+}
+
+std::string windowTitle(const std::string& display, const std::string& windowId) {
+    const CommandResult info = runCommand({"xwininfo", "-id", windowId}, display);
+    std::smatch match;
+    if (!std::regex_search(info.out, match, std::regex(R"re(Window id: \S+ "(.*)")re"))) {
+        throw std::runtime_error("xwininfo printed no window name");
+    }
+    return match[1];
+}
+
+void xdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const CommandResult result = runCommand(argv, display);
+    if (!result.status.exited || result.status.code != 0) {
+        throw std::runtime_error("xdotool failed: " + result.err);
+    }
+}
+
+} // namespace testsupport
