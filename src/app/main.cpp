@@ -1,5 +1,6 @@
 // Quelvane's entry point: opens the window and hands every GLUT event to the
 // handlers registered here, the one place where they are wired.
+#include "anim/anim.h"
 #include "app/startup.h"
 #include "render/render.h"
 
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
     initGraphics();
 
     glutDisplayFunc(drawScene);
+    glutIdleFunc(advanceRotation);
     glutReshapeFunc(reshapeView);
+    glutTimerFunc(COUNTER_PERIOD_MS, tickCounter, COUNTER_TIMER_VALUE);
 
     glutMainLoop();
     return 0;

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,7 @@ namespace gltest {
 namespace {
 
 bool exposed = false;
+int frames = 0;
 
 class GlEnvironment : public testing::Environment {
   public:
@@ -39,7 +41,10 @@ class GlEnvironment : public testing::Environment {
         glutInitWindowPosition(WINDOW_X, WINDOW_Y);
         glutCreateWindow("quelvane GL tests");
         // GLUT insists on a display handler; the tests draw by calling the viewer's own.
-        glutDisplayFunc([] { exposed = true; });
+        glutDisplayFunc([] {
+            exposed = true;
+            ++frames;
+        });
         // The window must be on screen before its front buffer can be read back.
         for (int i = 0; i < 500 && !exposed; ++i) {
             glutMainLoopEvent();
@@ -67,6 +72,18 @@ const testing::Environment* const environment =
 void pumpEvents() {
     for (int i = 0; i < 20; ++i) {
         glutMainLoopEvent();
+    }
+}
+
+int displayCalls() {
+    return frames;
+}
+
+void pumpEventsFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        glutMainLoopEvent();
+        usleep(1000);
     }
 }
 
