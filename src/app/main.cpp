@@ -2,6 +2,7 @@
 // handlers registered here, the one place where they are wired.
 #include "anim/anim.h"
 #include "app/startup.h"
+#include "input/input.h"
 #include "render/render.h"
 
 #include <GL/glut.h>
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
     glutDisplayFunc(drawScene);
     glutIdleFunc(advanceRotation);
     glutReshapeFunc(reshapeView);
+    glutKeyboardFunc(onKey);
     glutTimerFunc(COUNTER_PERIOD_MS, tickCounter, COUNTER_TIMER_VALUE);
+    buildMenus();
 
     glutMainLoop();
     return 0;

@@ -20,10 +20,13 @@ TEST(ClockDelta, DifferenceOfTwoReadingsAlsoAcrossTheClocksWrap) {
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     const Case cases[] = {
-        {0, 0, 0},         {1000, 1000, 0},        {1016, 1000, 16},
-        {20000, 0, 20000}, {MIN + 4, MAX - 5, 10}, // the signed reading wrapped past its largest
-                                                   // value
-        {3, -7, 10}, // the reading wrapped past 2^32 as an unsigned count
+        {0, 0, 0},
+        {1000, 1000, 0},
+        {1016, 1000, 16},
+        {20000, 0, 20000},
+        {MIN + 4, MAX - 5, 10}, // the signed reading wrapped past its largest
+                                // value
+        {3, -7, 10},            // the reading wrapped past 2^32 as an unsigned count
     };
     for (const Case& c : cases) {
         EXPECT_EQ(clockDelta(c.now, c.last), c.delta) << c.now << " - " << c.last;
