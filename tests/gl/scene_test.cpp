@@ -134,25 +134,8 @@ TEST_F(Frame, CubeIsLitOrangeAsTheLightAndMaterialPredict) {
 
 // The overlay: three unlit lines whose baselines sit at eye-space y = -2.6,
 // -2.4 and -2.2 (counter, name, mode) from x = 1.0, at depth 5.
-struct Band {
-    int top, bottom, right;
-};
-std::vector<Band> overlayBands(const Image& image) {
-    std::vector<Band> bands;
-    bool inBand = false;
-    for (int y = 0; y < image.height; ++y) {
-        const testsupport::Footprint row =
-            footprint(image, testsupport::isOverlayColour, {0, y, image.width - 1, y});
-        if (row.count > 0) {
-            if (!inBand) {
-                bands.push_back({y, y, row.box.right});
-            }
-            bands.back().bottom = y;
-            bands.back().right = std::max(bands.back().right, row.box.right);
-        }
-        inBand = row.count > 0;
-    }
-    return bands;
+std::vector<testsupport::Band> overlayBands(const Image& image) {
+    return testsupport::rowBands(image, testsupport::isOverlayColour);
 }
 
 constexpr double FONT_SCALE = 0.0015;
@@ -164,7 +147,7 @@ double textRight(const char* text) {
 }
 
 void expectOverlay(const Image& image, const char* mode, const char* name, const char* counter) {
-    const std::vector<Band> bands = overlayBands(image);
+    const std::vector<testsupport::Band> bands = overlayBands(image);
     ASSERT_EQ(bands.size(), 3U);
     const char* texts[] = {mode, name, counter};
     const double baselines[] = {-2.2, -2.4, -2.6};

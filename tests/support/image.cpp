@@ -44,6 +44,26 @@ Footprint footprint(const Image& image, bool (*test)(Rgb)) {
     return footprint(image, test, {0, 0, image.width - 1, image.height - 1});
 }
 
+std::vector<Band> rowBands(const Image& image, bool (*test)(Rgb)) {
+    std::vector<Band> bands;
+    bool inBand = false;
+    for (int y = 0; y < image.height; ++y) {
+        const Footprint row = footprint(image, test, {0, y, image.width - 1, y});
+        if (row.count > 0) {
+            if (!inBand) {
+                bands.push_back({y, y, row.box.left, row.box.right, 0});
+            }
+            Band& band = bands.back();
+            band.bottom = y;
+            band.left = std::min(band.left, row.box.left);
+            band.right = std::max(band.right, row.box.right);
+            band.count += row.count;
+        }
+        inBand = row.count > 0;
+    }
+    return bands;
+}
+
 Image readPpm(const std::string& bytes) {
     std::istringstream in(bytes);
     std::string magic;

@@ -43,6 +43,14 @@ struct Footprint {
 Footprint footprint(const Image& image, bool (*test)(Rgb), Box region);
 Footprint footprint(const Image& image, bool (*test)(Rgb));
 
+// Runs of consecutive rows holding pixels that satisfy a test, top to bottom:
+// the lines of a text.
+struct Band {
+    int top, bottom, left, right;
+    long count;
+};
+std::vector<Band> rowBands(const Image& image, bool (*test)(Rgb));
+
 // Screenshot of one X window (by id, as xdotool prints it) through ImageMagick.
 Image grabWindow(const std::string& display, const std::string& windowId);
 

@@ -23,6 +23,17 @@ int field(const std::string& text, const std::string& label) {
 
 } // namespace
 
+std::string exactName(const std::string& name) {
+    std::string pattern = "^";
+    for (char c : name) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 std::vector<std::string> findWindows(const std::string& display, const std::string& name) {
     const CommandResult found =
         runCommand({"xdotool", "search", "--onlyvisible", "--name", name}, display);

@@ -12,7 +12,10 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0; // absolute position on the screen
 };
 
-// Ids of the visible windows whose name matches (xdotool search --onlyvisible --name).
+// A pattern for xdotool's --name that matches exactly this name.
+std::string exactName(const std::string& name);
+
+// Ids of the visible windows whose name matches the pattern (xdotool search --onlyvisible --name).
 std::vector<std::string> findWindows(const std::string& display, const std::string& name);
 // Waits until a window of that name is visible; throws after the timeout.
 std::string waitForWindow(const std::string& display, const std::string& name,
