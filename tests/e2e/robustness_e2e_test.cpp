@@ -1,0 +1,122 @@
+// The viewer under a long run, a stall, a storm of keys, odd arguments and no display.
+#include "viewer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
+    e2e::Viewer viewer;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = viewer.process().pid();
+    // First every shape in both modes once: the driver builds what each one needs.
+    long settled = 0;
+    for (const char* mode : {"Wireframe", "Solid"}) {
+        viewer.choose({"Mode", mode});
+        for (const std::string& shape : e2e::SHAPE_MENU) {
+            viewer.choose({"Geometric Object", shape});
+            settled = std::max(settled, residentKiB(pid));
+        }
+    }
+    ASSERT_GT(settled, 0);
+    long highest = settled;
+    std::size_t next = 0;
+    while (std::chrono::steady_clock::now() - start < 60s) {
+        viewer.choose({"Geometric Object", e2e::SHAPE_MENU[next++ % e2e::SHAPE_MENU.size()]});
+        if (next % 4 == 0) {
+            viewer.choose({"Mode", next % 8 == 0 ? "Solid" : "Wireframe"});
+        }
+        std::this_thread::sleep_for(1s);
+        highest = std::max(highest, residentKiB(pid));
+    }
+    EXPECT_LT(highest - settled, 1024) << "settled at " << settled << " KiB";
+    viewer.key("Escape");
+    EXPECT_EQ(viewer.waitForExit().code, 1);
+}
+
+TEST(Faults, AStalledViewerResumesAndStillQuits) {
+    e2e::Viewer viewer;
+    viewer.process().signal(SIGSTOP);
+    std::this_thread::sleep_for(3s);
+    viewer.process().signal(SIGCONT);
+    std::this_thread::sleep_for(300ms);
+    const testsupport::Box area{0, 0, 349, 270};
+    const std::vector<std::uint8_t> first = e2e::region(viewer.screenshot(), area);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(e2e::region(viewer.screenshot(), area), first);
+    viewer.key("Escape");
+    const testsupport::ExitStatus status = viewer.waitForExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 1);
+}
+
+TEST(Faults, AStormOfKeysChangesNothing) {
+    e2e::Viewer viewer;
+    const testsupport::Image before = viewer.screenshot();
+    testsupport::xdotool(
+        viewer.display(),
+        {"type", "--delay", "1", "qQwerty uiop 0123456789 !@#$%^&*()-_=+[]{};:'\",.<>/?\\|`~"});
+    for (int round = 0; round < 5; ++round) {
+        testsupport::xdotool(viewer.display(),
+                             {"key",     "F1",     "F5",        "F12", "Up",      "Down",
+                              "Left",    "Right",  "Home",      "End", "Page_Up", "Next",
+                              "Insert",  "Delete", "BackSpace", "Tab", "Return",  "space",
+                              "shift+a", "ctrl+q", "alt+F4",    "Menu"});
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(viewer.running());
+    const testsupport::Image after = viewer.screenshot();
+    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) {
+        EXPECT_EQ(e2e::lineText(after, line).box.right, e2e::lineText(before, line).box.right);
+    }
+    viewer.key("Escape");
+    EXPECT_EQ(viewer.waitForExit().code, 1);
+}
+
+TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
+    e2e::Viewer viewer({"--frobnicate", "extra", "-q"});
+    EXPECT_TRUE(viewer.running());
+    EXPECT_GT(testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count, 1000);
+    viewer.key("Escape");
+    EXPECT_EQ(viewer.waitForExit().code, 1);
+}
+
+TEST(Faults, WithoutADisplayGlutSaysSoAndTheViewerEndsCleanly) {
+    testsupport::XServer unused; // only so that ":199" below is surely not ours
+    const struct {
+        const char* what;
+        std::string display;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"DISPLAY empty", "", {QUELVANE_BINARY}},
+        {"no such display", ":0", {QUELVANE_BINARY, "-display", ":199"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::CommandResult result = testsupport::runCommand(c.args, c.display);
+        EXPECT_TRUE(result.status.exited) << "ended by signal " << result.status.code;
+        EXPECT_EQ(result.status.code, 1);
+        EXPECT_NE(result.err.find("freeglut"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+} // namespace
