@@ -55,5 +55,5 @@ void initGraphics() {
 void quitWithCredits() {
     std::printf("%s", CREDITS_TEXT);
     // exit, not _exit: buffered output reaches a pipe or file too.
-    std::exit(1); // NOLINT(concurrency-mt-unsafe): the viewer has one thread
+    std::exit(1);
 }
