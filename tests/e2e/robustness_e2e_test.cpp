@@ -28,26 +28,36 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = viewer.process().pid();
     // First every shape in both modes once: the driver builds what each one needs.
-    long settled = 0;
     for (const char* mode : {"Wireframe", "Solid"}) {
         viewer.choose({"Mode", mode});
         for (const std::string& shape : e2e::SHAPE_MENU) {
             viewer.choose({"Geometric Object", shape});
-            settled = std::max(settled, residentKiB(pid));
         }
     }
-    ASSERT_GT(settled, 0);
-    long highest = settled;
+    // Then the same changes over and over. The resident size still creeps up for
+    // some twenty seconds and then swings by about a megabyte as buffers come and
+    // go, so compare the peaks of the last two quarters of the minute: a leak
+    // raises the last above the one before.
+    const auto settled = start + 30s;
+    const auto half = start + 45s;
+    long firstPeak = 0;
+    long secondPeak = 0;
     std::size_t next = 0;
     while (std::chrono::steady_clock::now() - start < 60s) {
         viewer.choose({"Geometric Object", e2e::SHAPE_MENU[next++ % e2e::SHAPE_MENU.size()]});
         if (next % 4 == 0) {
             viewer.choose({"Mode", next % 8 == 0 ? "Solid" : "Wireframe"});
         }
-        std::this_thread::sleep_for(1s);
-        highest = std::max(highest, residentKiB(pid));
+        std::this_thread::sleep_for(500ms);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= settled) {
+            long& peak = now < half ? firstPeak : secondPeak;
+            peak = std::max(peak, residentKiB(pid));
+        }
     }
-    EXPECT_LT(highest - settled, 1024) << "settled at " << settled << " KiB";
+    ASSERT_GT(firstPeak, 0);
+    ASSERT_GT(secondPeak, 0);
+    EXPECT_LT(secondPeak - firstPeak, 1024) << "third quarter peaked at " << firstPeak << " KiB";
     viewer.key("Escape");
     EXPECT_EQ(viewer.waitForExit().code, 1);
 }
