@@ -102,7 +102,7 @@ TEST(Faults, AStormOfKeysChangesNothing) {
 }
 
 TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
-    e2e::Viewer viewer({"--frobnicate", "extra", "-q"});
+    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"});
     EXPECT_TRUE(viewer.running());
     EXPECT_GT(testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count, 1000);
     viewer.key("Escape");

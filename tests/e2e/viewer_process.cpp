@@ -62,9 +62,7 @@ std::size_t indexOf(const std::vector<std::string>& entries, const std::string& 
 
 } // namespace
 
-Viewer::Viewer(std::vector<std::string> extraArgs) {
-    std::vector<std::string> argv{QUELVANE_BINARY};
-    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+Viewer::Viewer(std::vector<std::string> argv) {
     process_ = std::make_unique<testsupport::Child>(argv, server_.display());
     window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE));
     std::this_thread::sleep_for(300ms); // the first frames

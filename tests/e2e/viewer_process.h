@@ -27,7 +27,8 @@ inline const std::vector<std::string> SHAPE_MENU{"Cube",        "Sphere",       
 
 class Viewer {
   public:
-    explicit Viewer(std::vector<std::string> extraArgs = {});
+    // Starts the built viewer, or another command line such as an installed copy.
+    explicit Viewer(std::vector<std::string> argv = {QUELVANE_BINARY});
 
     const std::string& display() const { return server_.display(); }
     const std::string& window() const { return window_; }
