@@ -35,23 +35,28 @@ TEST(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
     EXPECT_TRUE(viewer.running());
 }
 
-TEST(Menu, WireframeShrinksTheOrangeAreaAndSolidBringsItBack) {
+int modeLineRight(const e2e::Viewer& viewer) {
+    return e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
+}
+
+TEST(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
     e2e::Viewer viewer;
-    viewer.choose({"Geometric Object", "Teapot"});
-    const double solid = shapeArea(viewer);
-    const int solidModeRight = e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
+    const double solidCube = shapeArea(viewer);
+    const int solidRight = modeLineRight(viewer);
 
     viewer.choose({"Mode", "Wireframe"});
-    const double wire = shapeArea(viewer);
-    EXPECT_LT(wire, 0.6 * solid);
+    EXPECT_LT(shapeArea(viewer), 0.35 * solidCube); // twelve edges instead of faces
+    const int wireRight = modeLineRight(viewer);
     // "Solid" becomes "Wireframe": four characters longer.
-    EXPECT_NEAR(e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right - solidModeRight,
-                4 * e2e::cellWidth(), 3.0);
+    EXPECT_NEAR(wireRight - solidRight, 4 * e2e::cellWidth(), 3.0);
 
-    viewer.choose({"Geometric Object", "Cube"}); // the mode outlasts a shape change
-    EXPECT_LT(shapeArea(viewer), 0.6 * solid);
+    viewer.choose({"Geometric Object", "Teapot"});
+    EXPECT_EQ(modeLineRight(viewer), wireRight); // still "Wireframe"
+    const double wireTeapot = shapeArea(viewer);
     viewer.choose({"Mode", "Solid"});
-    EXPECT_GT(shapeArea(viewer), 0.6 * solid);
+    EXPECT_EQ(modeLineRight(viewer), solidRight);
+    // Filled, and drawn at 1.3 instead of 1.2.
+    EXPECT_GT(shapeArea(viewer), 1.2 * wireTeapot);
 }
 
 TEST(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
