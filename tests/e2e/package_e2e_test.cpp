@@ -66,7 +66,7 @@ void expectDesktopLayout(const fs::path& usr) {
     const testsupport::CommandResult rendered =
         runCommand({"sh", "-c", "zcat \"$0\" | groff -man -ww -Tutf8 -P-cbou", manual}, "");
     EXPECT_EQ(rendered.status.code, 0);
-    EXPECT_EQ(rendered.err, "");  // no warnings
+    EXPECT_EQ(rendered.err, ""); // no warnings
     // Plain text, no overstriking: the section headings read as they are.
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "OPTIONS",
                                 "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"}) {
@@ -86,10 +86,9 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
 
 TEST(DebianPackage, InstallsAndRunsFromItsContents) {
     TempDir work;
-    const testsupport::CommandResult pack =
-        runCommand({"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", QUELVANE_BUILD_DIR,
-                    work.path()},
-                   "", std::chrono::seconds(120));
+    const testsupport::CommandResult pack = runCommand(
+        {"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", QUELVANE_BUILD_DIR, work.path()}, "",
+        std::chrono::seconds(120));
     ASSERT_EQ(pack.status.code, 0) << pack.out << pack.err;
     fs::path deb;
     for (const fs::directory_entry& e : fs::directory_iterator(work.path())) {

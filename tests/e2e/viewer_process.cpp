@@ -65,11 +65,24 @@ std::size_t indexOf(const std::vector<std::string>& entries, const std::string& 
 Viewer::Viewer(std::vector<std::string> argv) {
     process_ = std::make_unique<testsupport::Child>(argv, server_.display());
     window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE));
-    std::this_thread::sleep_for(300ms); // the first frames
+    screenshot(); // mapped is not drawn yet: wait for a first frame
 }
 
 testsupport::Image Viewer::screenshot() const {
-    return testsupport::grabWindow(display(), window_);
+    // Until the next swap a window that was just shown or exposed again holds only
+    // its background: every drawn frame has all three lines of the overlay.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        testsupport::Image shot = testsupport::grabWindow(display(), window_);
+        if (lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
+            lineText(shot, Line::Counter).count > 0) {
+            return shot;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the viewer shows no drawn frame");
+        }
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 void Viewer::key(const std::string& keysym) const {

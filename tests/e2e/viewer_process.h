@@ -34,6 +34,7 @@ class Viewer {
     const std::string& window() const { return window_; }
     testsupport::Child& process() { return *process_; }
 
+    // A picture of the window showing a drawn frame.
     testsupport::Image screenshot() const;
     void key(const std::string& keysym) const; // xdotool key names: Escape, q, Return, Up
     // Opens the menu with the right button and chooses an entry by its labels,
