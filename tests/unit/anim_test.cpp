@@ -108,8 +108,10 @@ TEST(TurnAngles, MinutesOfFramesStayInOneTurnAndTrackTheClock) {
         ASSERT_NEAR(angles.y, (elapsed - restartY) / 30.0, 2e-3) << "at " << elapsed << " ms";
     }
     // One turn takes 12.6 s about x and z, 10.8 s about y, plus at most a frame.
-    EXPECT_EQ(turnsXZ, 300000 / 12617);
-    EXPECT_EQ(turnsY, 300000 / 10817);
+    EXPECT_GE(turnsXZ, 300000 / (12600 + 17));
+    EXPECT_LE(turnsXZ, 300000 / 12600);
+    EXPECT_GE(turnsY, 300000 / (10800 + 17));
+    EXPECT_LE(turnsY, 300000 / 10800);
 }
 
 // The k-th tick's text written independently of the floating-point counter.
