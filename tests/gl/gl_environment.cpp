@@ -1,9 +1,9 @@
 // Starts Xvfb and GLUT for the GL test binary before its first test runs.
 #include "gl_environment.h"
 
-#include "../support/xserver.h"
 #include "app/startup.h"
 #include "app/viewer_state.h"
+#include "xserver.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -22,8 +22,7 @@ namespace gltest {
 
 namespace {
 
-bool exposed = false;
-int frames = 0;
+int frames = 0; // calls of the test window's display handler
 
 class GlEnvironment : public testing::Environment {
   public:
@@ -41,16 +40,13 @@ class GlEnvironment : public testing::Environment {
         glutInitWindowPosition(WINDOW_X, WINDOW_Y);
         glutCreateWindow("quelvane GL tests");
         // GLUT insists on a display handler; the tests draw by calling the viewer's own.
-        glutDisplayFunc([] {
-            exposed = true;
-            ++frames;
-        });
-        // The window must be on screen before its front buffer can be read back.
-        for (int i = 0; i < 500 && !exposed; ++i) {
+        glutDisplayFunc([] { ++frames; });
+        // The window must be on screen before what a swap shows can be read back.
+        for (int i = 0; i < 500 && frames == 0; ++i) {
             glutMainLoopEvent();
             usleep(2000);
         }
-        if (!exposed) {
+        if (frames == 0) {
             throw std::runtime_error("the test window was never shown");
         }
     }

@@ -2,7 +2,7 @@
 // window of the viewer's size, made when the tests start, not when they are listed.
 #pragma once
 
-#include "../support/image.h"
+#include "image.h"
 
 #include "app/viewer_state.h"
 #include <chrono>
