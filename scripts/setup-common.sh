@@ -2,7 +2,7 @@
 # missing, then configures and builds with the default preset.
 
 # Debian packages needed to build the viewer and its tests.
-BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libgtest-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev)
 
 missing_packages() {
     local package
