@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages that are
-# missing, then configures and builds with the default preset.
+# Shared by the scripts: installs the Debian packages that are missing, builds
+# with the default preset, and shows the viewer on a private X server.
 
 # Debian packages needed to build the viewer and its tests.
 BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev)
@@ -34,4 +34,36 @@ install_missing() {
 build_default() {
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$(nproc)"
+}
+
+VIEWER_TITLE='^Quelvane \(Brastel Ondrel\)$' # a pattern for xdotool's --name
+
+# start_private_display: starts Xvfb on a free display it picks itself and points
+# DISPLAY at it. stop_private_display, from the caller's EXIT trap, ends it, and
+# the viewer too if the caller kept its pid in viewer_pid.
+start_private_display() {
+    private_dir=$(mktemp -d)
+    exec 3>"$private_dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$private_dir/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$private_dir/display")"
+}
+
+stop_private_display() {
+    [ -n "${viewer_pid:-}" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "${private_dir:-}"
+}
+
+# viewer_window: waits for the viewer's window to show and prints its id.
+viewer_window() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$VIEWER_TITLE" 2>/dev/null | head -n 1 | grep . && return 0
+        sleep 0.1
+    done
+    echo "The viewer's window did not appear." >&2
+    return 1
 }
