@@ -1,12 +1,13 @@
 // Starting the viewer, and driving its menu through the menu windows GLUT shows.
 #include "viewer_process.h"
 
+#include "view.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <thread>
 
@@ -132,18 +133,11 @@ testsupport::ExitStatus Viewer::waitForExit() {
     return *status;
 }
 
-namespace {
-// The view's focal factor for a vertical field of view of 65 degrees.
-double focal() {
-    return 1.0 / std::tan(65.0 / 2.0 * std::numbers::pi / 180.0);
-}
-} // namespace
-
 testsupport::Box lineBox(Line line) {
     const double heights[] = {-2.2, -2.4, -2.6};
-    const double ndc = focal() * heights[static_cast<int>(line)] / 5.0;
-    const int baseline = static_cast<int>(std::lround(350.0 - (ndc + 1.0) / 2.0 * 350.0));
-    const int left = static_cast<int>(std::lround((focal() * 1.0 / 5.0 + 1.0) / 2.0 * 350.0));
+    const int baseline = static_cast<int>(
+        std::lround(testsupport::projectToWindow({1.0, heights[static_cast<int>(line)], -5.0}).y));
+    const int left = static_cast<int>(std::lround(testsupport::projectToWindow({1.0, 0, -5.0}).x));
     return {left - 4, baseline - 6, 349, baseline};
 }
 
@@ -153,7 +147,8 @@ testsupport::Footprint lineText(const testsupport::Image& image, Line line) {
 
 double cellWidth() {
     // 104.76 font units a character, scaled by 0.0015, at depth 5.
-    return 104.76 * 0.0015 * focal() / 5.0 * 350.0 / 2.0;
+    return testsupport::projectToWindow({1.0 + 104.76 * 0.0015, 0, -5.0}).x -
+           testsupport::projectToWindow({1.0, 0, -5.0}).x;
 }
 
 std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::Box box) {

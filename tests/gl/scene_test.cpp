@@ -1,6 +1,7 @@
 // Frames drawn by the display handler in a real context, read back pixel by
 // pixel and compared with what the scene's geometry and lighting predict.
 #include "gl_environment.h"
+#include "view.h"
 
 #include "app/startup.h"
 #include "render/render.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -20,20 +20,9 @@ using testsupport::footprint;
 using testsupport::Image;
 using testsupport::Rgb;
 
-struct Point {
-    double x, y, z;
-};
-
-// Where an eye-space point lands in a 350 x 350 window, in pixels from the top left.
-struct WindowPoint {
-    double x, y;
-};
-WindowPoint project(Point eye) {
-    const double f = 1.0 / std::tan(65.0 / 2.0 * std::numbers::pi / 180.0);
-    const double ndcX = f * eye.x / -eye.z;
-    const double ndcY = f * eye.y / -eye.z;
-    return {(ndcX + 1.0) / 2.0 * WINDOW_WIDTH, WINDOW_HEIGHT - (ndcY + 1.0) / 2.0 * WINDOW_HEIGHT};
-}
+using Point = testsupport::EyePoint;
+using testsupport::projectToWindow;
+using testsupport::WindowPoint;
 
 // The scene: the shape's centre in eye space and the cube's half edge.
 constexpr Point CENTRE{-0.5, 0.5, -5.0};
@@ -86,8 +75,10 @@ TEST_F(Frame, StartFrameShowsTheCubesFrontFaceWhereThePerspectivePutsIt) {
 
     // At rest the eye looks straight at the front face: the silhouette is that face.
     const double front = CENTRE.z + HALF_EDGE;
-    const WindowPoint topLeft = project({CENTRE.x - HALF_EDGE, CENTRE.y + HALF_EDGE, front});
-    const WindowPoint bottomRight = project({CENTRE.x + HALF_EDGE, CENTRE.y - HALF_EDGE, front});
+    const WindowPoint topLeft =
+        projectToWindow({CENTRE.x - HALF_EDGE, CENTRE.y + HALF_EDGE, front});
+    const WindowPoint bottomRight =
+        projectToWindow({CENTRE.x + HALF_EDGE, CENTRE.y - HALF_EDGE, front});
     const Box box = footprint(image, testsupport::isShapeColour).box;
     EXPECT_NEAR(box.left, topLeft.x, 2.0);
     EXPECT_NEAR(box.top, topLeft.y, 2.0);
@@ -113,7 +104,7 @@ TEST_F(Frame, CubeIsLitOrangeAsTheLightAndMaterialPredict) {
             high = {std::max(high.r, c.r), std::max(high.g, c.g), std::max(high.b, c.b)};
         }
     }
-    const WindowPoint middle = project({CENTRE.x, CENTRE.y, front});
+    const WindowPoint middle = projectToWindow({CENTRE.x, CENTRE.y, front});
     for (WindowPoint p : {middle, WindowPoint{middle.x - 40, middle.y + 40},
                           WindowPoint{middle.x + 40, middle.y - 40}}) {
         const Rgb c = image.at(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -126,8 +117,8 @@ TEST_F(Frame, CubeIsLitOrangeAsTheLightAndMaterialPredict) {
         EXPECT_LE(c.b, high.b + 3);
     }
     // The corner nearest the light, upper right, is the brightest.
-    const WindowPoint nearLight = project({CENTRE.x + 1.1, CENTRE.y + 1.1, front});
-    const WindowPoint farFromLight = project({CENTRE.x - 1.1, CENTRE.y - 1.1, front});
+    const WindowPoint nearLight = projectToWindow({CENTRE.x + 1.1, CENTRE.y + 1.1, front});
+    const WindowPoint farFromLight = projectToWindow({CENTRE.x - 1.1, CENTRE.y - 1.1, front});
     EXPECT_GT(image.at(static_cast<int>(nearLight.x), static_cast<int>(nearLight.y)).g,
               image.at(static_cast<int>(farFromLight.x), static_cast<int>(farFromLight.y)).g + 20);
 }
@@ -143,7 +134,7 @@ constexpr double FONT_SCALE = 0.0015;
 double textRight(const char* text) {
     const double length =
         glutStrokeLength(GLUT_STROKE_MONO_ROMAN, reinterpret_cast<const unsigned char*>(text));
-    return project({1.0 + length * FONT_SCALE, -2.4, -5.0}).x;
+    return projectToWindow({1.0 + length * FONT_SCALE, -2.4, -5.0}).x;
 }
 
 void expectOverlay(const Image& image, const char* mode, const char* name, const char* counter) {
@@ -153,14 +144,14 @@ void expectOverlay(const Image& image, const char* mode, const char* name, const
     const double baselines[] = {-2.2, -2.4, -2.6};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(texts[i]);
-        EXPECT_NEAR(bands[i].bottom, project({1.0, baselines[i], -5.0}).y, 1.5);
+        EXPECT_NEAR(bands[i].bottom, projectToWindow({1.0, baselines[i], -5.0}).y, 1.5);
         EXPECT_LE(bands[i].right, textRight(texts[i]) + 1.0);
         // Mono-spaced: the line reaches into its last character cell.
         const std::string allButLast(std::strlen(texts[i]) - 1, 'x');
         EXPECT_GT(bands[i].right, textRight(allButLast.c_str()));
     }
     const Box box = footprint(image, testsupport::isOverlayColour).box;
-    EXPECT_NEAR(box.left, project({1.0, 0.0, -5.0}).x, 3.0);
+    EXPECT_NEAR(box.left, projectToWindow({1.0, 0.0, -5.0}).x, 3.0);
 }
 
 TEST_F(Frame, OverlayShowsModeNameAndCounterInTheLowerRight) {
