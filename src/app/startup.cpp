@@ -30,7 +30,11 @@ void printReport(const char* vendor, const char* renderer, const char* version) 
 }
 
 void initGraphics() {
-    printReport(glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION));
+    // Asked one by one: the order in which a call's arguments are evaluated is unspecified.
+    const char* vendor = glString(GL_VENDOR);
+    const char* renderer = glString(GL_RENDERER);
+    const char* version = glString(GL_VERSION);
+    printReport(vendor, renderer, version);
 
     // The first rotation step measures from here, not from the clock's zero.
     viewer.lastElapsedMs = glutGet(GLUT_ELAPSED_TIME);

@@ -1,6 +1,6 @@
 // The shape table: values, names and the exact GLUT call of each mode.
 #include "app/viewer_state.h"
-#include "recording_glut.h"
+#include "recording_gl.h"
 #include "render/shapes.h"
 
 #include <gtest/gtest.h>
