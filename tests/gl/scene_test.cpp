@@ -13,8 +13,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,114 @@ TEST_F(Frame, StartFrameShowsTheCubesFrontFaceWhereThePerspectivePutsIt) {
     for (Rgb corner : {image.at(0, 0), image.at(image.width - 1, 0), image.at(0, image.height - 1),
                        image.at(image.width - 1, image.height - 1)}) {
         EXPECT_TRUE(testsupport::isBlack(corner));
+    }
+}
+
+// The turned cube's outline: the convex hull of its eight corners as the
+// camera projects them, counter-clockwise on the screen.
+using Outline = std::vector<WindowPoint>;
+
+double turnOf(WindowPoint o, WindowPoint a, WindowPoint b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+Outline convexHull(std::vector<WindowPoint> points) {
+    std::sort(points.begin(), points.end(),
+              [](WindowPoint a, WindowPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    Outline hull;
+    for (int pass = 0; pass < 2; ++pass) { // lower chain, then upper chain
+        const std::size_t start = hull.size();
+        for (WindowPoint p : points) {
+            while (hull.size() >= start + 2 && turnOf(hull[hull.size() - 2], hull.back(), p) <= 0) {
+                hull.pop_back();
+            }
+            hull.push_back(p);
+        }
+        hull.pop_back(); // the other chain starts with it
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
+// How far a point lies inside the outline, in pixels: the distance to the
+// nearest edge's line, negative outside.
+double insideBy(const Outline& outline, WindowPoint p) {
+    double depth = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const WindowPoint a = outline[i];
+        const WindowPoint b = outline[(i + 1) % outline.size()];
+        depth = std::min(depth, turnOf(a, b, p) / std::hypot(b.x - a.x, b.y - a.y));
+    }
+    return depth;
+}
+
+Outline turnedCubeOutline(const testsupport::Transform& modelView) {
+    std::vector<WindowPoint> corners;
+    for (double x : {-HALF_EDGE, HALF_EDGE}) {
+        for (double y : {-HALF_EDGE, HALF_EDGE}) {
+            for (double z : {-HALF_EDGE, HALF_EDGE}) {
+                corners.push_back(projectToWindow(testsupport::apply(modelView, {x, y, z})));
+            }
+        }
+    }
+    return convexHull(corners);
+}
+
+struct Turn {
+    float x, y, z; // angleX, angleY, angleZ in degrees
+};
+
+// None of these maps the cube onto itself. One axis at a time shows each axis
+// and its direction; two and three at once show the order of the rotations.
+constexpr Turn TURNS[] = {
+    {30, 0, 0},  {0, 25, 0},  {0, 0, 20},   {30, 40, 0},
+    {0, 35, 50}, {45, 0, 30}, {20, 35, 50}, {60, 15, 75},
+};
+
+TEST_F(Frame, TurnedCubesSilhouetteIsItsProjectedCornersHull) {
+    using testsupport::rotation;
+    using testsupport::translation;
+    for (const Turn& turn : TURNS) {
+        std::ostringstream angles;
+        angles << "angles x " << turn.x << ", y " << turn.y << ", z " << turn.z;
+        SCOPED_TRACE(angles.str());
+        viewer.angleX = turn.x;
+        viewer.angleY = turn.y;
+        viewer.angleZ = turn.z;
+        const Image image = draw();
+
+        // Turned about x first, then y, then z innermost, inside the frame's translation.
+        const Outline outline = turnedCubeOutline(
+            translation(CENTRE.x, CENTRE.y, CENTRE.z) * rotation(turn.x, 1, 0, 0) *
+            rotation(turn.y, 0, 1, 0) * rotation(turn.z, 0, 0, 1));
+
+        Box predicted{image.width, image.height, 0, 0};
+        for (WindowPoint p : outline) {
+            predicted.left = std::min(predicted.left, static_cast<int>(std::floor(p.x)));
+            predicted.top = std::min(predicted.top, static_cast<int>(std::floor(p.y)));
+            predicted.right = std::max(predicted.right, static_cast<int>(std::floor(p.x)));
+            predicted.bottom = std::max(predicted.bottom, static_cast<int>(std::floor(p.y)));
+        }
+        const Box box = footprint(image, testsupport::isShapeColour).box;
+        EXPECT_NEAR(box.left, predicted.left, 2);
+        EXPECT_NEAR(box.top, predicted.top, 2);
+        EXPECT_NEAR(box.right, predicted.right, 2);
+        EXPECT_NEAR(box.bottom, predicted.bottom, 2);
+
+        // Away from the outline, by more than rounding can move an edge, every
+        // pixel is the cube's inside it and none is outside.
+        long missing = 0;
+        long stray = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const double depth = insideBy(outline, {x + 0.5, y + 0.5});
+                const bool shape = testsupport::isShapeColour(image.at(x, y));
+                missing += depth > 1.5 && !shape;
+                stray += depth < -1.5 && shape;
+            }
+        }
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(stray, 0);
     }
 }
 
