@@ -233,11 +233,12 @@ TEST_F(Frame, TurnedCubesSilhouetteIsItsProjectedCornersHull) {
     }
 }
 
-// glutSolidCube draws each face as two triangles that share the diagonal from
-// the face's first corner. The front face's corners come upper right, upper
-// left, lower left, lower right (counter-clockwise seen from the eye), so its
-// triangles are (upper right, upper left, lower left) and (upper right, lower
-// left, lower right), split by the diagonal from upper right to lower left.
+// freeglut's solid cube hands GL two triangles a face, both from the face's
+// first corner (GL's feedback mode lists them so). The front face's corners
+// come upper right, upper left, lower left, lower right, counter-clockwise seen
+// from the eye, so its triangles are (upper right, upper left, lower left) and
+// (upper right, lower left, lower right): the diagonal from upper right to lower
+// left splits the shading. The other diagonal would be off by up to 10 levels.
 struct Vertex {
     Point position;
     Colour colour;
