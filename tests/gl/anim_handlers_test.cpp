@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -53,19 +55,72 @@ TEST_F(AnimHandlers, RotationAsksForAFrameEvenWhenNoTimePassed) {
     EXPECT_EQ(gltest::displayCalls(), frames + 1);
 }
 
-TEST_F(AnimHandlers, TickAddsATenthAsksForNoFrameAndReArmsItself) {
-    tickCounter(COUNTER_TIMER_VALUE);
-    EXPECT_STREQ(viewer.counterText, "0.1");
-    EXPECT_DOUBLE_EQ(viewer.counterSeconds, 0.1);
+// The text of k ticks: k tenths in shortest form, "0.1" ... "0.9", "1", "1.1".
+std::string tenths(int ticks) {
+    const std::string whole = std::to_string(ticks / 10);
+    return ticks % 10 == 0 ? whole : whole + "." + std::to_string(ticks % 10);
+}
 
+// One pass of GLUT's loop, between two readings of GLUT's clock.
+struct Pass {
+    int start, end; // GLUT_ELAPSED_TIME before and after
+};
+
+Pass runOnePass() {
+    std::this_thread::yield(); // a busy loop, but one that lets others run
+    Pass pass{glutGet(GLUT_ELAPSED_TIME), 0};
+    glutMainLoopEvent();
+    pass.end = glutGet(GLUT_ELAPSED_TIME);
+    return pass;
+}
+
+// The timer chain against GLUT's own clock, armed as main arms it. GLUT runs a
+// timer in the first pass of its loop that finds the timer's due time reached,
+// and each tick re-arms for 100 ms after its own start. So, with t the pass that
+// ran the previous tick (or armed the chain), the next tick
+// - runs in a pass that ends at least 100 ms after t started, and
+// - has run by the first pass that starts 100 ms or more after t ended.
+// However late the machine runs a pass, both hold; a 1 ms margin covers the
+// clock's rounding to whole milliseconds.
+TEST_F(AnimHandlers, CounterTicksEveryTenthOfASecondOfGlutsClock) {
+    // GLUT cannot cancel a timer: a chain started earlier in this process still runs.
+    static bool chainStarted = false;
+    if (chainStarted) {
+        GTEST_SKIP() << "the counter's timer chain already runs in this process";
+    }
+    chainStarted = true;
+
+    constexpr int PERIOD_MS = 100;
+    constexpr int ROUNDING_MS = 1;
+    constexpr int RUN_MS = 3000;
     const int frames = gltest::displayCalls();
-    gltest::pumpEvents();
-    EXPECT_EQ(gltest::displayCalls(), frames);
 
-    // The tick armed its successor, which arms the next: about ten in a second.
-    gltest::pumpEventsFor(std::chrono::milliseconds(1050));
-    EXPECT_GE(viewer.counterSeconds, 0.35); // late ticks on a busy machine
-    EXPECT_LE(viewer.counterSeconds, 1.15); // never more than one per 100 ms
+    Pass last{glutGet(GLUT_ELAPSED_TIME), 0};
+    glutTimerFunc(COUNTER_PERIOD_MS, tickCounter, COUNTER_TIMER_VALUE);
+    last.end = glutGet(GLUT_ELAPSED_TIME);
+    const int runEnd = last.end + RUN_MS;
+
+    int ticks = 0;
+    double seconds = 0.0;
+    for (Pass pass = runOnePass(); pass.start < runEnd; pass = runOnePass()) {
+        if (viewer.counterSeconds == seconds) {
+            ASSERT_LT(pass.start - last.end, PERIOD_MS + ROUNDING_MS)
+                << "tick " << ticks + 1 << " overdue: " << pass.start - last.end
+                << " ms after the pass of tick " << ticks << " ended";
+            continue;
+        }
+        ++ticks;
+        ASSERT_GE(pass.end - last.start, PERIOD_MS - ROUNDING_MS)
+            << "tick " << ticks << " early: " << pass.end - last.start
+            << " ms after the pass of tick " << ticks - 1 << " started";
+        // Each tick adds exactly one tenth, however late it runs.
+        seconds += 0.1;
+        ASSERT_DOUBLE_EQ(viewer.counterSeconds, seconds);
+        ASSERT_EQ(viewer.counterText, tenths(ticks));
+        last = pass;
+    }
+    EXPECT_GT(ticks, 0);
+    // The ticks asked for no frame: the test window's display handler never ran.
     EXPECT_EQ(gltest::displayCalls(), frames);
 }
 

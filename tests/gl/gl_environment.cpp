@@ -42,9 +42,10 @@ class GlEnvironment : public testing::Environment {
         // GLUT insists on a display handler; the tests draw by calling the viewer's own.
         glutDisplayFunc([] { ++frames; });
         // The window must be on screen before what a swap shows can be read back.
-        for (int i = 0; i < 500 && frames == 0; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (frames == 0 && std::chrono::steady_clock::now() < deadline) {
             glutMainLoopEvent();
-            usleep(2000);
+            usleep(2000); // between polls of the X connection
         }
         if (frames == 0) {
             throw std::runtime_error("the test window was never shown");
@@ -73,14 +74,6 @@ void pumpEvents() {
 
 int displayCalls() {
     return frames;
-}
-
-void pumpEventsFor(std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        glutMainLoopEvent();
-        usleep(1000);
-    }
 }
 
 void resetViewer() {

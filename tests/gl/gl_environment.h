@@ -5,13 +5,11 @@
 #include "image.h"
 
 #include "app/viewer_state.h"
-#include <chrono>
 
 namespace gltest {
 
 // Lets GLUT process pending window events (mapping, exposure) without entering its loop.
 void pumpEvents();
-void pumpEventsFor(std::chrono::milliseconds duration);
 
 // How often GLUT has called the test window's display handler.
 int displayCalls();

@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,25 +34,53 @@ using testsupport::WindowPoint;
 constexpr Point CENTRE{-0.5, 0.5, -5.0};
 constexpr double HALF_EDGE = 2.5 / 2.0;
 
+// A colour with channels in 0..1, as lighting and shading produce it.
+struct Colour {
+    double r, g, b;
+};
+
+Point minus(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(Point a, Point b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Point unit(Point a) {
+    const double length = std::sqrt(dot(a, a));
+    return {a.x / length, a.y / length, a.z / length};
+}
+
 // Fixed-function lighting of one vertex: orange ambient and diffuse under the
 // default global ambient of 0.2, one white light at (0.5, 2, -0.8), a grey specular
-// of 0.5 with shininess 50, the viewer at infinity. Channels in 0..255.
-Rgb litColour(Point p, Point n) {
+// of 0.5 with shininess 50, the viewer at infinity (the half vector between the
+// light and +z). Clamped to 0..1 at the vertex, before shading spreads it.
+Colour litColour(Point p, Point n) {
     constexpr double colour[3] = {0.9, 0.3, 0.0};
-    Point l{0.5 - p.x, 2.0 - p.y, -0.8 - p.z};
-    const double length = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
-    l = {l.x / length, l.y / length, l.z / length};
-    const double diffuse = std::max(0.0, n.x * l.x + n.y * l.y + n.z * l.z);
-    Point h{l.x, l.y, l.z + 1.0};
-    const double hLength = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z);
-    const double nh = std::max(0.0, (n.x * h.x + n.y * h.y + n.z * h.z) / hLength);
+    const Point l = unit(minus({0.5, 2.0, -0.8}, p));
+    const double diffuse = std::max(0.0, dot(n, l));
+    const Point h = unit({l.x, l.y, l.z + 1.0});
+    const double nh = std::max(0.0, dot(n, h));
     const double specular = diffuse > 0.0 ? 0.5 * std::pow(nh, 50.0) : 0.0;
-    int out[3];
+    double out[3];
     for (int i = 0; i < 3; ++i) {
-        const double v = 0.2 * colour[i] + diffuse * colour[i] + specular;
-        out[i] = static_cast<int>(std::lround(std::min(1.0, v) * 255.0));
+        out[i] = std::clamp(0.2 * colour[i] + diffuse * colour[i] + specular, 0.0, 1.0);
     }
     return {out[0], out[1], out[2]};
+}
+
+// Eight bits a channel, rounded to nearest as the framebuffer stores it.
+Rgb toBytes(Colour c) {
+    const auto byte = [](double v) { return static_cast<int>(std::lround(v * 255.0)); };
+    return {byte(c.r), byte(c.g), byte(c.b)};
+}
+
+std::string describe(Rgb c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// The pixel whose centre a window point falls in.
+Rgb pixelAt(const Image& image, WindowPoint p) {
+    return image.at(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
 class Frame : public testing::Test {
@@ -91,36 +125,192 @@ TEST_F(Frame, StartFrameShowsTheCubesFrontFaceWhereThePerspectivePutsIt) {
     }
 }
 
-TEST_F(Frame, CubeIsLitOrangeAsTheLightAndMaterialPredict) {
-    const Image image = draw();
-    // Gouraud shading: every pixel of the face lies between its corners' colours.
-    const double front = CENTRE.z + HALF_EDGE;
-    Rgb low{255, 255, 255};
-    Rgb high{0, 0, 0};
-    for (double dx : {-HALF_EDGE, HALF_EDGE}) {
-        for (double dy : {-HALF_EDGE, HALF_EDGE}) {
-            const Rgb c = litColour({CENTRE.x + dx, CENTRE.y + dy, front}, {0, 0, 1});
-            low = {std::min(low.r, c.r), std::min(low.g, c.g), std::min(low.b, c.b)};
-            high = {std::max(high.r, c.r), std::max(high.g, c.g), std::max(high.b, c.b)};
+// The turned cube's outline: the convex hull of its eight corners as the
+// camera projects them, counter-clockwise on the screen.
+using Outline = std::vector<WindowPoint>;
+
+double turnOf(WindowPoint o, WindowPoint a, WindowPoint b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+Outline convexHull(std::vector<WindowPoint> points) {
+    std::sort(points.begin(), points.end(),
+              [](WindowPoint a, WindowPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    Outline hull;
+    for (int pass = 0; pass < 2; ++pass) { // lower chain, then upper chain
+        const std::size_t start = hull.size();
+        for (WindowPoint p : points) {
+            while (hull.size() >= start + 2 && turnOf(hull[hull.size() - 2], hull.back(), p) <= 0) {
+                hull.pop_back();
+            }
+            hull.push_back(p);
+        }
+        hull.pop_back(); // the other chain starts with it
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
+// How far a point lies inside the outline, in pixels: the distance to the
+// nearest edge's line, negative outside.
+double insideBy(const Outline& outline, WindowPoint p) {
+    double depth = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const WindowPoint a = outline[i];
+        const WindowPoint b = outline[(i + 1) % outline.size()];
+        depth = std::min(depth, turnOf(a, b, p) / std::hypot(b.x - a.x, b.y - a.y));
+    }
+    return depth;
+}
+
+Outline turnedCubeOutline(const testsupport::Transform& modelView) {
+    std::vector<WindowPoint> corners;
+    for (double x : {-HALF_EDGE, HALF_EDGE}) {
+        for (double y : {-HALF_EDGE, HALF_EDGE}) {
+            for (double z : {-HALF_EDGE, HALF_EDGE}) {
+                corners.push_back(projectToWindow(testsupport::apply(modelView, {x, y, z})));
+            }
         }
     }
-    const WindowPoint middle = projectToWindow({CENTRE.x, CENTRE.y, front});
-    for (WindowPoint p : {middle, WindowPoint{middle.x - 40, middle.y + 40},
-                          WindowPoint{middle.x + 40, middle.y - 40}}) {
-        const Rgb c = image.at(static_cast<int>(p.x), static_cast<int>(p.y));
-        SCOPED_TRACE(std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
-        EXPECT_GE(c.r, low.r - 3);
-        EXPECT_LE(c.r, high.r + 3);
-        EXPECT_GE(c.g, low.g - 3);
-        EXPECT_LE(c.g, high.g + 3);
-        EXPECT_GE(c.b, low.b - 3);
-        EXPECT_LE(c.b, high.b + 3);
+    return convexHull(corners);
+}
+
+struct Turn {
+    float x, y, z; // angleX, angleY, angleZ in degrees
+};
+
+// None of these maps the cube onto itself. One axis at a time shows each axis
+// and its direction; two and three at once show the order of the rotations.
+constexpr Turn TURNS[] = {
+    {30, 0, 0},  {0, 25, 0},  {0, 0, 20},   {30, 40, 0},
+    {0, 35, 50}, {45, 0, 30}, {20, 35, 50}, {60, 15, 75},
+};
+
+TEST_F(Frame, TurnedCubesSilhouetteIsItsProjectedCornersHull) {
+    using testsupport::rotation;
+    using testsupport::translation;
+    for (const Turn& turn : TURNS) {
+        std::ostringstream angles;
+        angles << "angles x " << turn.x << ", y " << turn.y << ", z " << turn.z;
+        SCOPED_TRACE(angles.str());
+        viewer.angleX = turn.x;
+        viewer.angleY = turn.y;
+        viewer.angleZ = turn.z;
+        const Image image = draw();
+
+        // Turned about x first, then y, then z innermost, inside the frame's translation.
+        const Outline outline = turnedCubeOutline(
+            translation(CENTRE.x, CENTRE.y, CENTRE.z) * rotation(turn.x, 1, 0, 0) *
+            rotation(turn.y, 0, 1, 0) * rotation(turn.z, 0, 0, 1));
+
+        Box predicted{image.width, image.height, 0, 0};
+        for (WindowPoint p : outline) {
+            predicted.left = std::min(predicted.left, static_cast<int>(std::floor(p.x)));
+            predicted.top = std::min(predicted.top, static_cast<int>(std::floor(p.y)));
+            predicted.right = std::max(predicted.right, static_cast<int>(std::floor(p.x)));
+            predicted.bottom = std::max(predicted.bottom, static_cast<int>(std::floor(p.y)));
+        }
+        const Box box = footprint(image, testsupport::isShapeColour).box;
+        EXPECT_NEAR(box.left, predicted.left, 2);
+        EXPECT_NEAR(box.top, predicted.top, 2);
+        EXPECT_NEAR(box.right, predicted.right, 2);
+        EXPECT_NEAR(box.bottom, predicted.bottom, 2);
+
+        // Away from the outline, by more than rounding can move an edge, every
+        // pixel is the cube's inside it and none is outside.
+        long missing = 0;
+        long stray = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const double depth = insideBy(outline, {x + 0.5, y + 0.5});
+                const bool shape = testsupport::isShapeColour(image.at(x, y));
+                missing += depth > 1.5 && !shape;
+                stray += depth < -1.5 && shape;
+            }
+        }
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(stray, 0);
     }
+}
+
+// freeglut's solid cube hands GL two triangles a face, both from the face's
+// first corner (GL's feedback mode lists them so). The front face's corners
+// come upper right, upper left, lower left, lower right, counter-clockwise seen
+// from the eye, so its triangles are (upper right, upper left, lower left) and
+// (upper right, lower left, lower right): the diagonal from upper right to lower
+// left splits the shading. The other diagonal would be off by up to 10 levels.
+struct Vertex {
+    Point position;
+    Colour colour;
+};
+using Triangle = std::array<Vertex, 3>;
+
+Point cross(Point a, Point b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Gouraud shading with perspective correction: the colour at a point of the
+// triangle's plane is its vertex colours weighted by the point's barycentric
+// coordinates in eye space. Nothing when the point lies outside the triangle.
+std::optional<Colour> shade(const Triangle& t, Point p) {
+    const Point normal =
+        cross(minus(t[1].position, t[0].position), minus(t[2].position, t[0].position));
+    Colour c{0, 0, 0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Point& from = t[(i + 1) % 3].position;
+        const Point& to = t[(i + 2) % 3].position;
+        const double w = dot(cross(minus(to, from), minus(p, from)), normal) / dot(normal, normal);
+        if (w < -1e-9) {
+            return std::nullopt;
+        }
+        c = {c.r + w * t[i].colour.r, c.g + w * t[i].colour.g, c.b + w * t[i].colour.b};
+    }
+    return c;
+}
+
+TEST_F(Frame, CubesFrontFaceIsShadedAsTheLightingAtItsCornersPredicts) {
+    const Image image = draw();
+    // At rest the front face is square to the line of sight, at one depth.
+    const double front = CENTRE.z + HALF_EDGE;
+    const auto corner = [front](double dx, double dy) {
+        const Point p{CENTRE.x + dx * HALF_EDGE, CENTRE.y + dy * HALF_EDGE, front};
+        return Vertex{p, litColour(p, {0, 0, 1})};
+    };
+    const Vertex upperRight = corner(1, 1);
+    const Vertex upperLeft = corner(-1, 1);
+    const Vertex lowerLeft = corner(-1, -1);
+    const Vertex lowerRight = corner(1, -1);
+    const Triangle triangles[] = {{upperRight, upperLeft, lowerLeft},
+                                  {upperRight, lowerLeft, lowerRight}};
+
+    // A grid over the face, three pixels in from its edges, on both triangles.
+    const WindowPoint topLeft = projectToWindow(upperLeft.position);
+    const WindowPoint bottomRight = projectToWindow(lowerRight.position);
+    int checked = 0;
+    for (int y = static_cast<int>(topLeft.y) + 3; y <= bottomRight.y - 4; y += 13) {
+        for (int x = static_cast<int>(topLeft.x) + 3; x <= bottomRight.x - 4; x += 13) {
+            const Point seen = testsupport::unprojectAtDepth({x + 0.5, y + 0.5}, front);
+            std::optional<Colour> colour = shade(triangles[0], seen);
+            if (!colour) {
+                colour = shade(triangles[1], seen);
+            }
+            ASSERT_TRUE(colour.has_value());
+            const Rgb expected = toBytes(*colour);
+            const Rgb actual = image.at(x, y);
+            SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected " +
+                         describe(expected) + ", drawn " + describe(actual));
+            EXPECT_NEAR(actual.r, expected.r, 2);
+            EXPECT_NEAR(actual.g, expected.g, 2);
+            EXPECT_NEAR(actual.b, expected.b, 2);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+
     // The corner nearest the light, upper right, is the brightest.
     const WindowPoint nearLight = projectToWindow({CENTRE.x + 1.1, CENTRE.y + 1.1, front});
     const WindowPoint farFromLight = projectToWindow({CENTRE.x - 1.1, CENTRE.y - 1.1, front});
-    EXPECT_GT(image.at(static_cast<int>(nearLight.x), static_cast<int>(nearLight.y)).g,
-              image.at(static_cast<int>(farFromLight.x), static_cast<int>(farFromLight.y)).g + 20);
+    EXPECT_GT(pixelAt(image, nearLight).g, pixelAt(image, farFromLight).g + 20);
 }
 
 // The overlay: three unlit lines whose baselines sit at eye-space y = -2.6,
