@@ -191,11 +191,13 @@ std::optional<Package> packageIn(const fs::path& out) {
     return made;
 }
 
-// Runs SOURCE's scripts/package into OUT.
-std::optional<Package> buildPackage(const fs::path& source, const fs::path& out, std::string& log) {
-    const CommandResult build = runCommand(
-        {"bash", (source / "scripts/package").string(), out.string()}, "", BUILD_TIMEOUT);
-    log = build.out + build.err;
+// Runs SOURCE's scripts/package into OUT, with the file mode creation mask given.
+std::optional<Package> buildPackage(const fs::path& source, const fs::path& out, std::string& log,
+                                    const std::string& umask = "022") {
+    const CommandResult build =
+        bash("umask \"$1\" && exec bash \"$2\" \"$3\"",
+             {umask, (source / "scripts/package").string(), out.string()}, BUILD_TIMEOUT);
+    log = tail(build.out) + "\n--- standard error ---\n" + tail(build.err);
     return build.status.code == 0 ? packageIn(out) : std::nullopt;
 }
 
@@ -242,7 +244,7 @@ class PackageCache {
         std::string log;
         std::optional<Package> made = buildPackage(SOURCE_DIR, dir, log);
         if (!made) {
-            failure = "scripts/package failed:\n" + tail(log);
+            failure = "scripts/package failed:\n" + log;
             fs::remove_all(dir);
             return std::nullopt;
         }
@@ -413,19 +415,20 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
 }
 
 // Two fresh copies of the source at paths of different lengths, each packaged by
-// its own scripts/package (outside git, so through its plain-copy fallback).
+// its own scripts/package (outside git, so through its plain-copy fallback), and
+// under different file mode creation masks.
 TEST(DebianPackageBuild, TwoCopiesAtDifferentPathsGiveTheSameBytes) {
     TempDir work;
-    const fs::path first = work.path() / "q";
-    const fs::path second = work.path() / "a/much/longer/path/to/quelvane-source";
+    const std::vector<std::pair<fs::path, std::string>> builds{
+        {work.path() / "q", "022"}, {work.path() / "a/much/longer/path/to/quelvane-source", "002"}};
     std::vector<Package> made;
-    for (const fs::path& source : {first, second}) {
+    for (const auto& [source, umask] : builds) {
         const CommandResult copy = copySource(SOURCE_DIR, source);
         ASSERT_EQ(copy.status.code, 0) << copy.err;
         ASSERT_FALSE(fs::exists(source / ".git"));
         std::string log;
-        std::optional<Package> built = buildPackage(source, source.string() + "-out", log);
-        ASSERT_TRUE(built.has_value()) << tail(log);
+        std::optional<Package> built = buildPackage(source, source.string() + "-out", log, umask);
+        ASSERT_TRUE(built.has_value()) << log;
         made.push_back(*built);
     }
     for (const auto& deb : {&Package::deb, &Package::dbgsym}) {
