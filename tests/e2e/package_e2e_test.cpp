@@ -170,7 +170,8 @@ CommandResult copySource(const fs::path& from, const fs::path& to) {
 struct Package {
     fs::path deb;
     fs::path dbgsym;
-    fs::path changes; // the record of the build, naming the two and their .buildinfo
+    fs::path dsc;     // the source package, naming its tarball by checksum
+    fs::path changes; // the record of the build, naming all of them and the .buildinfo
 };
 
 std::string architecture() {
@@ -182,10 +183,10 @@ std::string architecture() {
 std::optional<Package> packageIn(const fs::path& out) {
     const std::string arch = architecture();
     Package made{out / ("quelvane_1.0.0_" + arch + ".deb"),
-                 out / ("quelvane-dbgsym_1.0.0_" + arch + ".deb"),
+                 out / ("quelvane-dbgsym_1.0.0_" + arch + ".deb"), out / "quelvane_1.0.0.dsc",
                  out / ("quelvane_1.0.0_" + arch + ".changes")};
     if (!fs::is_regular_file(made.deb) || !fs::is_regular_file(made.dbgsym) ||
-        !fs::is_regular_file(made.changes)) {
+        !fs::is_regular_file(made.dsc) || !fs::is_regular_file(made.changes)) {
         return std::nullopt;
     }
     return made;
@@ -281,7 +282,8 @@ class DebianPackage : public testing::Test {
 };
 
 TEST_F(DebianPackage, LintianFindsNothingAtAll) {
-    // Tags go to standard output; as root lintian also warns on standard error
+    // Through the .changes: the source package, both binary packages and the
+    // .buildinfo. Tags go to standard output; as root lintian also warns on standard error
     // that it would rather not run as root, which says nothing of the package.
     const CommandResult lintian =
         runCommand({"lintian", "--pedantic", "--display-info", "--display-experimental",
@@ -431,9 +433,9 @@ TEST(DebianPackageBuild, TwoCopiesAtDifferentPathsGiveTheSameBytes) {
         ASSERT_TRUE(built.has_value()) << log;
         made.push_back(*built);
     }
-    for (const auto& deb : {&Package::deb, &Package::dbgsym}) {
-        const fs::path& a = made[0].*deb;
-        const fs::path& b = made[1].*deb;
+    for (const auto& file : {&Package::deb, &Package::dbgsym, &Package::dsc}) {
+        const fs::path& a = made[0].*file;
+        const fs::path& b = made[1].*file;
         if (readFile(a) != readFile(b)) {
             // diffoscope, where it is installed, says where they differ.
             const CommandResult why =
