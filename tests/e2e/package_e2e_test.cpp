@@ -204,8 +204,9 @@ std::optional<Package> buildPackage(const fs::path& source, const fs::path& out,
 
 // Every test runs in a process of its own, so the package that the source as it
 // is now builds is kept on disk under the build directory, in a folder named by a
-// hash of every source file's name, mode and bytes: an edit makes a new folder and
-// a new build, and never reuses a package of other source. A lock on the folder
+// hash of every source file's name, mode and bytes and of the versions of the
+// packaging tools and build dependencies: an edit or an upgrade makes a new folder
+// and a new build, and never reuses a package of other source. A lock on the folder
 // above lets one process build while the others wait for it.
 class PackageCache {
   public:
@@ -224,7 +225,9 @@ class PackageCache {
         const CommandResult key = bash(
             "cd \"$1\" && source scripts/setup-common.sh && files=$(source_files | LC_ALL=C sort) "
             "&& { printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 sha256sum; "
-            "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; } "
+            "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; "
+            "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" cmake g++ "
+            "freeglut3-dev libglu1-mesa-dev 2>/dev/null; } "
             "| sha256sum | cut -c1-20",
             {SOURCE_DIR.string()});
         if (key.status.code != 0 || key.out.size() < 20) {
