@@ -3,6 +3,12 @@
 
 # Debian packages needed to build the viewer and its tests.
 BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev)
+# Debian's tools that build the package from debian/ (scripts/package adds the
+# Build-Depends of debian/control).
+PACKAGE_TOOLS=(build-essential dpkg-dev debhelper)
+# And those that check the package: lintian, hardening-check, AppStream and the
+# desktop entry's validators, dpkg-deb's contents (scripts/test's package tests).
+PACKAGE_CHECKERS=(lintian devscripts binutils appstream desktop-file-utils groff-base file)
 
 missing_packages() {
     local package
@@ -29,6 +35,20 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# source_files: the files a fresh clone of the checkout has, one a line: the
+# tracked ones and new ones git does not ignore, or, outside git, all but builds.
+source_files() {
+    if command -v git >/dev/null 2>&1 &&
+        [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+        git ls-files -co --exclude-standard | while IFS= read -r file; do
+            if [ -f "$file" ]; then printf '%s\n' "$file"; fi # not the deleted ones
+        done
+    else
+        find . \( -name .git -o -path ./build -o -path './build-*' \) -prune -o -type f -print |
+            sed 's|^\./||' | LC_ALL=C sort
+    fi
 }
 
 build_default() {

@@ -1,17 +1,32 @@
-// Installing the viewer as a Debian desktop expects it, and its .deb package.
+// The viewer installed where a Debian desktop looks, and its Debian package as
+// scripts/package builds it with Debian's own tools, checked with those tools.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::CommandResult;
 using testsupport::runCommand;
+
+// The reverse-DNS id that names the desktop entry, the icons and the metainfo.
+const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
+const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
+// A package build takes seconds; this is for a slow machine running the suite.
+constexpr auto BUILD_TIMEOUT = std::chrono::minutes(8);
 
 class TempDir {
   public:
@@ -31,6 +46,36 @@ class TempDir {
     fs::path path_;
 };
 
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The last part of a long build log, for a failure message.
+std::string tail(const std::string& text) {
+    constexpr std::size_t KEEP = 6000;
+    return text.size() <= KEEP ? text : "..." + text.substr(text.size() - KEEP);
+}
+
+// Runs a bash script with arguments $1...
+CommandResult bash(const std::string& script, const std::vector<std::string>& args,
+                   std::chrono::milliseconds timeout = 60s) {
+    std::vector<std::string> argv{"bash", "-c", script, "bash"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, "", timeout);
+}
+
 // Width and height from a PNG file's header chunk.
 std::pair<int, int> pngSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -43,28 +88,59 @@ std::pair<int, int> pngSize(const fs::path& file) {
     return {word(16), word(20)};
 }
 
-void expectDesktopLayout(const fs::path& usr) {
+// appstreamcli prints one line per issue, "E: ", "W: ", "I: " or "P: " first.
+std::vector<std::string> appstreamIssues(const std::string& report) {
+    std::vector<std::string> issues;
+    for (const std::string& line : linesOf(report)) {
+        if (line.size() > 2 && line[1] == ':' &&
+            std::string("EWIP").find(line[0]) != std::string::npos) {
+            issues.push_back(line);
+        }
+    }
+    return issues;
+}
+
+// The program, desktop entry, icons, AppStream metainfo and manual under usr/,
+// each checked by the tool a desktop or software centre relies on.
+void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     const fs::path program = usr / "bin/quelvane";
     ASSERT_TRUE(fs::is_regular_file(program));
     EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
 
-    const fs::path entry = usr / "share/applications/quelvane.desktop";
+    const fs::path entry = usr / "share/applications" / (APP_ID + ".desktop");
     ASSERT_TRUE(fs::is_regular_file(entry));
-    const testsupport::CommandResult valid = runCommand({"desktop-file-validate", entry}, "");
+    const CommandResult valid = runCommand({"desktop-file-validate", entry}, "");
     EXPECT_EQ(valid.status.code, 0);
     EXPECT_EQ(valid.out + valid.err, "");
+    const std::vector<std::string> entryLines = linesOf(readFile(entry));
+    for (const std::string& line : {std::string("Exec=quelvane"), "Icon=" + APP_ID}) {
+        EXPECT_NE(std::find(entryLines.begin(), entryLines.end(), line), entryLines.end()) << line;
+    }
 
     for (int size : {48, 64, 128}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        const fs::path icon = usr / "share/icons/hicolor" / dir / "apps/quelvane.png";
+        const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
     }
 
-    const fs::path manual = usr / "share/man/man1/quelvane.1.gz";
+    const fs::path metainfo = usr / "share/metainfo" / (APP_ID + ".metainfo.xml");
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    const CommandResult checked =
+        runCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo}, "");
+    EXPECT_EQ(checked.status.code, 0) << checked.out << checked.err;
+    EXPECT_EQ(appstreamIssues(checked.out + checked.err), std::vector<std::string>{})
+        << checked.out;
+    // The whole tree: the metainfo's launchable and the desktop entry and icons it names.
+    const CommandResult tree = runCommand(
+        {"appstreamcli", "validate-tree", "--pedantic", "--no-net", usr.parent_path()}, "");
+    EXPECT_EQ(tree.status.code, 0) << tree.out << tree.err;
+    EXPECT_EQ(appstreamIssues(tree.out + tree.err), std::vector<std::string>{}) << tree.out;
+
+    const fs::path manual = usr / "share/man/man1" / manualName;
     ASSERT_TRUE(fs::is_regular_file(manual));
-    const testsupport::CommandResult rendered =
-        runCommand({"sh", "-c", "zcat \"$0\" | groff -man -ww -Tutf8 -P-cbou", manual}, "");
+    const CommandResult rendered =
+        bash("zcat -f \"$1\" | groff -man -ww -Tutf8 -P-cbou", {manual.string()});
     EXPECT_EQ(rendered.status.code, 0);
     EXPECT_EQ(rendered.err, ""); // no warnings
     // Plain text, no overstriking: the section headings read as they are.
@@ -76,49 +152,302 @@ void expectDesktopLayout(const fs::path& usr) {
 
 TEST(Install, PutsEveryFileWhereDebianLooks) {
     TempDir root;
-    const testsupport::CommandResult install =
-        runCommand({"env", "DESTDIR=" + root.path().string(), "cmake", "--install",
-                    QUELVANE_BUILD_DIR, "--prefix", "/usr"},
-                   "");
+    const CommandResult install = runCommand({"env", "DESTDIR=" + root.path().string(), "cmake",
+                                              "--install", QUELVANE_BUILD_DIR, "--prefix", "/usr"},
+                                             "");
     ASSERT_EQ(install.status.code, 0) << install.err;
-    expectDesktopLayout(root.path() / "usr");
+    // Uncompressed: debhelper compresses the manual in the package.
+    expectDesktopLayout(root.path() / "usr", "quelvane.1");
 }
 
-TEST(DebianPackage, InstallsAndRunsFromItsContents) {
-    TempDir work;
-    const testsupport::CommandResult pack = runCommand(
-        {"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", QUELVANE_BUILD_DIR, work.path()}, "",
-        std::chrono::seconds(120));
-    ASSERT_EQ(pack.status.code, 0) << pack.out << pack.err;
+// copySource SOURCE TARGET: the files a fresh clone of SOURCE has, copied to TARGET.
+CommandResult copySource(const fs::path& from, const fs::path& to) {
+    return bash("mkdir -p \"$2\" && cd \"$1\" && source scripts/setup-common.sh && "
+                "source_files | tar -cf - --verbatim-files-from -T - | tar -xf - -C \"$2\"",
+                {from.string(), to.string()});
+}
+
+struct Package {
     fs::path deb;
-    for (const fs::directory_entry& e : fs::directory_iterator(work.path())) {
-        if (e.path().extension() == ".deb") {
-            deb = e.path();
+    fs::path dbgsym;
+    fs::path dsc;     // the source package, naming its tarball by checksum
+    fs::path changes; // the record of the build, naming all of them and the .buildinfo
+};
+
+std::string architecture() {
+    const CommandResult arch = runCommand({"dpkg", "--print-architecture"}, "");
+    return arch.out.substr(0, arch.out.find('\n'));
+}
+
+// What scripts/package leaves in its output folder, if it is all there.
+std::optional<Package> packageIn(const fs::path& out) {
+    const std::string arch = architecture();
+    Package made{out / ("quelvane_1.0.0_" + arch + ".deb"),
+                 out / ("quelvane-dbgsym_1.0.0_" + arch + ".deb"), out / "quelvane_1.0.0.dsc",
+                 out / ("quelvane_1.0.0_" + arch + ".changes")};
+    if (!fs::is_regular_file(made.deb) || !fs::is_regular_file(made.dbgsym) ||
+        !fs::is_regular_file(made.dsc) || !fs::is_regular_file(made.changes)) {
+        return std::nullopt;
+    }
+    return made;
+}
+
+// Runs SOURCE's scripts/package into OUT, with the file mode creation mask given.
+std::optional<Package> buildPackage(const fs::path& source, const fs::path& out, std::string& log,
+                                    const std::string& umask = "022") {
+    const CommandResult build =
+        bash("umask \"$1\" && exec bash \"$2\" \"$3\"",
+             {umask, (source / "scripts/package").string(), out.string()}, BUILD_TIMEOUT);
+    log = tail(build.out) + "\n--- standard error ---\n" + tail(build.err);
+    return build.status.code == 0 ? packageIn(out) : std::nullopt;
+}
+
+// Every test runs in a process of its own, so the package that the source as it
+// is now builds is kept on disk under the build directory, in a folder named by a
+// hash of every source file's name, mode and bytes and of the versions of the
+// packaging tools and build dependencies: an edit or an upgrade makes a new folder
+// and a new build, and never reuses a package of other source. A lock on the folder
+// above lets one process build while the others wait for it.
+class PackageCache {
+  public:
+    PackageCache() : root_(fs::path(QUELVANE_BUILD_DIR) / "package-cache") {
+        fs::create_directories(root_);
+        lock_ = open((root_ / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) {
+            throw std::runtime_error("cannot lock " + root_.string());
         }
     }
-    ASSERT_FALSE(deb.empty());
-    EXPECT_TRUE(deb.filename().string().starts_with("quelvane_")) << deb;
+    PackageCache(const PackageCache&) = delete;
+    PackageCache& operator=(const PackageCache&) = delete;
+    ~PackageCache() { close(lock_); } // and with it the lock
 
-    const testsupport::CommandResult fields = runCommand({"dpkg-deb", "-f", deb}, "");
-    EXPECT_NE(fields.out.find("Package: quelvane"), std::string::npos);
-    EXPECT_NE(fields.out.find("Section: graphics"), std::string::npos);
-    EXPECT_NE(fields.out.find("Maintainer: "), std::string::npos);
-    const std::size_t depends = fields.out.find("Depends: ");
-    ASSERT_NE(depends, std::string::npos);
-    const std::string dependsLine =
-        fields.out.substr(depends, fields.out.find('\n', depends) - depends);
-    EXPECT_NE(dependsLine.find("libglut"), std::string::npos) << dependsLine;
+    std::optional<Package> get(std::string& failure) {
+        const CommandResult key = bash(
+            "cd \"$1\" && source scripts/setup-common.sh && files=$(source_files | LC_ALL=C sort) "
+            "&& { printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 sha256sum; "
+            "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; "
+            "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" cmake g++ "
+            "freeglut3-dev libglu1-mesa-dev 2>/dev/null; } "
+            "| sha256sum | cut -c1-20",
+            {SOURCE_DIR.string()});
+        if (key.status.code != 0 || key.out.size() < 20) {
+            failure = "cannot hash the source: " + key.err;
+            return std::nullopt;
+        }
+        const fs::path dir = root_ / key.out.substr(0, 20);
+        if (fs::exists(dir / "complete")) {
+            if (std::optional<Package> kept = packageIn(dir)) {
+                return kept;
+            }
+        }
+        for (const fs::directory_entry& old : fs::directory_iterator(root_)) {
+            if (old.is_directory()) {
+                fs::remove_all(old.path()); // built from source that is no more
+            }
+        }
+        std::string log;
+        std::optional<Package> made = buildPackage(SOURCE_DIR, dir, log);
+        if (!made) {
+            failure = "scripts/package failed:\n" + log;
+            fs::remove_all(dir);
+            return std::nullopt;
+        }
+        std::ofstream(dir / "complete") << log;
+        return made;
+    }
 
-    const fs::path root = work.path() / "root";
-    ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb, root}, "").status.code, 0);
-    expectDesktopLayout(root / "usr");
+  private:
+    fs::path root_;
+    int lock_ = -1;
+};
 
-    e2e::Viewer viewer({(root / "usr/bin/quelvane").string()});
+// The package of the source as it is now, and its contents unpacked with dpkg-deb.
+class DebianPackage : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string failure;
+        std::optional<Package> built;
+        {
+            PackageCache cache;
+            built = cache.get(failure);
+        }
+        ASSERT_TRUE(built.has_value()) << failure;
+        package_ = *built;
+        ASSERT_EQ(runCommand({"dpkg-deb", "-x", package_.deb, root()}, "").status.code, 0);
+    }
+
+    const Package& package() const { return package_; }
+    fs::path root() const { return unpacked_.path() / "root"; }
+
+  private:
+    Package package_;
+    TempDir unpacked_;
+};
+
+TEST_F(DebianPackage, LintianFindsNothingAtAll) {
+    // Through the .changes: the source package, both binary packages and the
+    // .buildinfo. Tags go to standard output; as root lintian also warns on standard error
+    // that it would rather not run as root, which says nothing of the package.
+    const CommandResult lintian =
+        runCommand({"lintian", "--pedantic", "--display-info", "--display-experimental",
+                    "--fail-on", "error,warning,info,pedantic,experimental", package().changes},
+                   "", 5min);
+    EXPECT_EQ(lintian.status.code, 0) << lintian.err;
+    EXPECT_EQ(lintian.out, "");
+}
+
+TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
+    const fs::path program = root() / "usr/bin/quelvane";
+    // Control-flow protection is not among Debian 12's build flags: its C start-up
+    // files lack the property note, so no program of it passes that check.
+    const CommandResult check = runCommand({"hardening-check", "--nocfprotection", program}, "");
+    EXPECT_EQ(check.status.code, 0) << check.out << check.err;
+    const std::vector<std::string> lines = linesOf(check.out);
+    for (const std::string feature : {"Position Independent Executable: yes",
+                                      "Stack protected: yes", "Fortify Source functions: yes",
+                                      "Read-only relocations: yes", "Immediate binding: yes"}) {
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.starts_with(" " + feature); }))
+            << feature << "\n"
+            << check.out;
+    }
+
+    // Stripped, and the symbols in quelvane-dbgsym under the program's build id.
+    const CommandResult sections = runCommand({"readelf", "-S", "-n", program}, "");
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
+    const std::size_t at = sections.out.find("Build ID: ");
+    ASSERT_NE(at, std::string::npos) << sections.out;
+    const std::string id = sections.out.substr(at + 10, sections.out.find('\n', at) - at - 10);
+    ASSERT_GT(id.size(), 2U);
+    const CommandResult listing = runCommand({"dpkg-deb", "-c", package().dbgsym}, "");
+    const std::string debugFile =
+        "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+    EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+}
+
+TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
+    expectDesktopLayout(root() / "usr", "quelvane.1.gz");
+
+    // Nothing more and nothing less, all root's.
+    const std::set<std::string> expected{
+        "./usr/bin/quelvane",
+        "./usr/share/applications/" + APP_ID + ".desktop",
+        "./usr/share/doc/quelvane/changelog.gz",
+        "./usr/share/doc/quelvane/copyright",
+        "./usr/share/icons/hicolor/128x128/apps/" + APP_ID + ".png",
+        "./usr/share/icons/hicolor/48x48/apps/" + APP_ID + ".png",
+        "./usr/share/icons/hicolor/64x64/apps/" + APP_ID + ".png",
+        "./usr/share/man/man1/quelvane.1.gz",
+        "./usr/share/metainfo/" + APP_ID + ".metainfo.xml",
+    };
+    const CommandResult listing = runCommand({"dpkg-deb", "-c", package().deb}, "");
+    std::set<std::string> files;
+    for (const std::string& line : linesOf(listing.out)) {
+        std::istringstream fields(line);
+        std::string mode, owner, size, date, time, name;
+        fields >> mode >> owner >> size >> date >> time >> name;
+        EXPECT_EQ(owner, "root/root") << line;
+        if (!mode.starts_with('d')) {
+            files.insert(name);
+        }
+    }
+    EXPECT_EQ(files, expected);
+
+    // The control fields a user and apt see.
+    const CommandResult fields = runCommand({"dpkg-deb", "-f", package().deb}, "");
+    const std::vector<std::string> lines = linesOf(fields.out);
+    for (const char* field : {"Package: quelvane", "Version: 1.0.0", "Section: graphics",
+                              "Maintainer: Ondrel Brastel <ondrel@ondrel-brastel.example.org>",
+                              "Homepage: https://ondrel-brastel.example.org/",
+                              "Description: OpenGL viewer of the nine GLUT shapes"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), field), lines.end()) << field;
+    }
+    const auto depends = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Depends: ");
+    });
+    ASSERT_NE(depends, lines.end());
+    EXPECT_NE(depends->find("libglut"), std::string::npos) << *depends;
+}
+
+TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
+    // The copyright file grants the licence of LICENSE, word for word.
+    const std::vector<std::string> copyright =
+        linesOf(readFile(root() / "usr/share/doc/quelvane/copyright"));
+    ASSERT_FALSE(copyright.empty());
+    EXPECT_EQ(copyright.front(),
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_NE(std::find(copyright.begin(), copyright.end(), "Copyright: 2026 The Quelvane authors"),
+              copyright.end());
+    auto line = std::find(copyright.begin(), copyright.end(), "License: Expat");
+    ASSERT_NE(line, copyright.end());
+    std::string granted;
+    for (++line; line != copyright.end() && line->starts_with(' '); ++line) {
+        granted += (*line == " ." ? "" : line->substr(1)) + "\n";
+    }
+    const std::string licence = readFile(SOURCE_DIR / "LICENSE");
+    EXPECT_NE(licence.find("Copyright (c) 2026 The Quelvane authors\n"), std::string::npos);
+    const std::size_t grant = licence.find("Permission is hereby granted");
+    ASSERT_NE(grant, std::string::npos);
+    EXPECT_EQ(granted, licence.substr(grant));
+
+    // The changelog is debian/changelog, compressed as Debian keeps it.
+    const CommandResult changelog =
+        runCommand({"zcat", root() / "usr/share/doc/quelvane/changelog.gz"}, "");
+    EXPECT_EQ(changelog.status.code, 0);
+    EXPECT_EQ(changelog.out, readFile(SOURCE_DIR / "debian/changelog"));
+    EXPECT_TRUE(changelog.out.starts_with("quelvane (1.0.0) unstable;")) << changelog.out;
+
+    // The metainfo's release is that entry, on its date.
+    const CommandResult date = bash("date -u -d \"$(dpkg-parsechangelog -l \"$1\" -S Date)\" +%F",
+                                    {(SOURCE_DIR / "debian/changelog").string()});
+    ASSERT_EQ(date.status.code, 0) << date.err;
+    const std::string metainfo =
+        readFile(root() / "usr/share/metainfo" / (APP_ID + ".metainfo.xml"));
+    const std::string release =
+        "<release version=\"1.0.0\" date=\"" + date.out.substr(0, date.out.find('\n')) + "\"";
+    EXPECT_NE(metainfo.find(release), std::string::npos) << release;
+}
+
+TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
+    e2e::Viewer viewer({(root() / "usr/bin/quelvane").string()});
     EXPECT_TRUE(viewer.running());
     viewer.key("Escape");
     const testsupport::ExitStatus status = viewer.waitForExit();
     EXPECT_TRUE(status.exited);
     EXPECT_EQ(status.code, 1);
+}
+
+// Two fresh copies of the source at paths of different lengths, each packaged by
+// its own scripts/package (outside git, so through its plain-copy fallback), and
+// under different file mode creation masks.
+TEST(DebianPackageBuild, TwoCopiesAtDifferentPathsGiveTheSameBytes) {
+    TempDir work;
+    const std::vector<std::pair<fs::path, std::string>> builds{
+        {work.path() / "q", "022"}, {work.path() / "a/much/longer/path/to/quelvane-source", "002"}};
+    std::vector<Package> made;
+    for (const auto& [source, umask] : builds) {
+        const CommandResult copy = copySource(SOURCE_DIR, source);
+        ASSERT_EQ(copy.status.code, 0) << copy.err;
+        ASSERT_FALSE(fs::exists(source / ".git"));
+        std::string log;
+        std::optional<Package> built = buildPackage(source, source.string() + "-out", log, umask);
+        ASSERT_TRUE(built.has_value()) << log;
+        made.push_back(*built);
+    }
+    for (const auto& file : {&Package::deb, &Package::dbgsym, &Package::dsc}) {
+        const fs::path& a = made[0].*file;
+        const fs::path& b = made[1].*file;
+        if (readFile(a) != readFile(b)) {
+            // diffoscope, where it is installed, says where they differ.
+            const CommandResult why =
+                bash("command -v diffoscope >/dev/null && diffoscope --text - \"$1\" \"$2\"",
+                     {a.string(), b.string()}, 5min);
+            ADD_FAILURE() << a.filename() << " differs between the two builds\n"
+                          << tail(why.out + why.err);
+        }
+    }
 }
 
 } // namespace
