@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -55,12 +60,36 @@ std::set<Listed> optionsInManual() {
 // The screen's pixels above the overlay, where the turning shape is.
 constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
+// A picture of the window showing a drawn frame: all three lines of the
+// overlay. Just after the window is shown, or brought back from an icon, it
+// may hold only its background, or not yet be readable at all.
+testsupport::Image drawnFrame(const std::string& display, const std::string& window) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        try {
+            testsupport::Image shot = testsupport::grabWindow(display, window);
+            if (e2e::lineText(shot, e2e::Line::Mode).count > 0 &&
+                e2e::lineText(shot, e2e::Line::Name).count > 0 &&
+                e2e::lineText(shot, e2e::Line::Counter).count > 0) {
+                return shot;
+            }
+        } catch (const std::runtime_error&) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the window shows no drawn frame");
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 // Frames keep coming: the picture changes within a generous time.
 void expectTurning(const std::string& display, const std::string& window) {
-    const std::vector<std::uint8_t> first =
-        e2e::region(testsupport::grabWindow(display, window), SHAPE_AREA);
+    const std::vector<std::uint8_t> first = e2e::region(drawnFrame(display, window), SHAPE_AREA);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (e2e::region(testsupport::grabWindow(display, window), SHAPE_AREA) == first) {
+    while (e2e::region(drawnFrame(display, window), SHAPE_AREA) == first) {
         if (std::chrono::steady_clock::now() >= deadline) {
             ADD_FAILURE() << "the picture stopped changing";
             return;
@@ -141,6 +170,76 @@ void iconicHint() {
     expectRunsAsUsual(viewer);
 }
 
+// An Xvfb started with options of the test's own, such as +iglx, which the
+// shared server does not take. It picks a free display itself and writes it
+// to a file; the server is asked to end when the test ends.
+class OwnServer {
+  public:
+    explicit OwnServer(const std::vector<std::string>& options) {
+        static int count = 0;
+        file_ = std::filesystem::temp_directory_path() /
+                ("quelvane-display-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+        std::vector<std::string> argv{
+            "sh",           "-c",        "exec Xvfb -displayfd 3 \"$@\" 3>\"$0\"",
+            file_.string(), "-screen",   "0",
+            "1024x768x24",  "-nolisten", "tcp",
+            "-noreset"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        xvfb_ = std::make_unique<testsupport::Child>(argv, "");
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        for (;;) {
+            std::ifstream in(file_);
+            std::string number;
+            if (std::getline(in, number) && !in.eof() && !number.empty()) {
+                display_ = ":" + number;
+                return;
+            }
+            if (!xvfb_->running() || std::chrono::steady_clock::now() >= deadline) {
+                throw std::runtime_error("Xvfb did not report a display: " +
+                                         xvfb_->collectStderr());
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    ~OwnServer() {
+        xvfb_->signal(SIGTERM); // a killed server would leave its lock file behind
+        xvfb_->wait(5s);
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+    }
+
+    const std::string& display() const { return display_; }
+
+  private:
+    std::filesystem::path file_;
+    std::unique_ptr<testsupport::Child> xvfb_;
+    std::string display_;
+};
+
+void directInsisted() {
+    // Where direct rendering works, as with Mesa on the tests' Xvfb, as usual.
+    asUsual({"-direct"});
+    // Where only indirect rendering is on offer, GLUT gives up on -direct
+    // alone: the same server and driver without the option open the window.
+    OwnServer indirectOnly({"+iglx"});
+    const std::vector<std::string> indirect{"env", "LIBGL_ALWAYS_INDIRECT=1", QUELVANE_BINARY};
+    {
+        testsupport::Child without(indirect, indirectOnly.display());
+        EXPECT_NO_THROW(
+            testsupport::waitForWindow(indirectOnly.display(), testsupport::exactName(e2e::TITLE)));
+    }
+    std::vector<std::string> argv = indirect;
+    argv.push_back("-direct");
+    const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
+    EXPECT_TRUE(run.status.exited);
+    EXPECT_EQ(run.status.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Unable to force direct context rendering"), std::string::npos)
+        << run.err;
+}
+
 void indirectRefused() {
     // The tests' Xvfb runs without +iglx: no indirect context, so the viewer
     // ends at once with the X error, before its report.
@@ -168,8 +267,7 @@ const Row ROWS[] = {
     {"-display", "display", displayElsewhere},
     {"-geometry", "WxH+X+Y", geometryIgnored},
     {"-iconic", "", iconicHint},
-    // Mesa on the tests' local Xvfb renders directly.
-    {"-direct", "", [] { asUsual({"-direct"}); }},
+    {"-direct", "", directInsisted},
     {"-indirect", "", indirectRefused},
     {"-sync", "", [] { asUsual({"-sync"}); }},
     // -gldebug prints each GL error after a frame; the viewer's frames have none.
@@ -191,6 +289,63 @@ TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
         EXPECT_TRUE(listed.contains(option)) << "a row tries " << option.first << " "
                                              << option.second << ", which the manual does not list";
     }
+}
+
+bool installed(const std::string& program) {
+    return runCommand({"sh", "-c", "command -v \"$0\" >/dev/null", program}, "").status.code == 0;
+}
+
+// Polls until the condition holds; fails the test after a generous deadline.
+template <typename Condition> bool waitUntil(Condition condition, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << what;
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
+    if (!installed("openbox")) {
+        GTEST_SKIP() << "needs openbox, a window manager that reads the hint";
+    }
+    testsupport::XServer server;
+    const std::string& display = server.display();
+    testsupport::Child windowManager({"openbox"}, display);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display)
+                       .out.find("window id #") != std::string::npos;
+        },
+        "openbox did not take the screen"));
+
+    testsupport::Child viewer({QUELVANE_BINARY, "-iconic"}, display);
+    // The window exists but is not shown, so look for it among all windows.
+    std::string window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::istringstream ids(
+                runCommand({"xdotool", "search", "--name", testsupport::exactName(e2e::TITLE)},
+                           display)
+                    .out);
+            std::getline(ids, window);
+            return !window.empty() &&
+                   runCommand({"xprop", "-id", window, "WM_STATE"}, display)
+                           .out.find("window state: Iconic") != std::string::npos;
+        },
+        "the window manager did not iconify the window"));
+    EXPECT_NE(runCommand({"xwininfo", "-id", window}, display).out.find("Map State: IsUnMapped"),
+              std::string::npos);
+    EXPECT_TRUE(testsupport::findWindows(display, testsupport::exactName(e2e::TITLE)).empty());
+
+    // Brought back, it shows turning frames and quits on Escape as usual.
+    testsupport::xdotool(display, {"windowactivate", "--sync", window});
+    testsupport::waitForWindow(display, testsupport::exactName(e2e::TITLE));
+    expectTurning(display, window);
+    expectQuitsOnEscape(viewer, display, window);
 }
 
 class ManualOption : public testing::TestWithParam<Row> {};
