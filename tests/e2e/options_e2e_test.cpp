@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +56,7 @@ std::set<Listed> optionsInManual() {
     return listed;
 }
 
-// The screen's pixels above the overlay, where the turning shape is.
+// The window's pixels above the overlay, where the turning shape is.
 constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
 // A picture of the window showing a drawn frame: all three lines of the
