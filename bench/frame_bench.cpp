@@ -12,6 +12,7 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("gl_renderer", glText(GL_RENDERER));
     benchmark::AddCustomContext("gl_version", glText(GL_VERSION));
     benchmark::AddCustomContext("cpu_model", cpuModel());
+    utsname system{};
+    if (uname(&system) == 0) {
+        benchmark::AddCustomContext("machine", system.machine);
+    }
 
     benchmark::RegisterBenchmark("EmptyFrame", emptyFrame)->UseRealTime();
     // A value that names no shape: the frame draws only the overlay.
