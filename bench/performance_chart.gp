@@ -17,7 +17,7 @@ set xrange [0:STATS_max * 1.3]
 set yrange [STATS_records - 0.4:-1.5]
 
 set title "Time per frame of every shape and mode against the empty frame" font ",14"
-set xlabel "time per frame (µs, median of the repetitions)"
+set xlabel "time per frame (µs)"
 set x2label "× empty frame"
 set link x2 via x / floor inverse x * floor
 set xtics nomirror out

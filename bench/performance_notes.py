@@ -131,12 +131,14 @@ def fill(runs, spread, context):
     def ratio(name):
         return runs[name][0] / floor
 
+    def fps_of(name):  # the benchmark's own counter where it has one
+        micros, fps, _ = runs[name]
+        return fps if fps is not None else 1e6 / micros
+
     rows = ["| Benchmark | Time per frame (µs) | Frames per second | × empty frame |",
             "|---|---:|---:|---:|"]
     for name in frames:
-        micros, fps, _ = runs[name]
-        fps = fps if fps is not None else 1e6 / micros
-        rows.append(f"| `{name}` | {micros:.0f} | {fps:.0f} | {times(ratio(name))} |")
+        rows.append(f"| `{name}` | {runs[name][0]:.0f} | {fps_of(name):.0f} | {times(ratio(name))} |")
 
     dearest = max(shape_frames, key=lambda n: runs[n][0])
     _, dearest_shape, dearest_mode = dearest.split("/")
@@ -156,12 +158,12 @@ def fill(runs, spread, context):
     else:
         verdict = ("None of them draws markedly faster as a wireframe: line rasterisation in"
                    " software costs about as much as filling the same mesh, or more.")
-    fps_all = [1e6 / runs[n][0] for n in shape_frames]
+    fps_all = [fps_of(n) for n in shape_frames]
     frame_spread = [spread[n] for n in frames if n in spread]
     if frame_repetitions > 1 and frame_spread:
         repetition_note = (f"each frame benchmark ran {frame_repetitions} times and the table shows"
-                           f" the median; the repetitions of one benchmark differed by up to"
-                           f" {100 * max(frame_spread):.0f} % (coefficient of variation)")
+                           f" the median; the coefficient of variation of a benchmark's"
+                           f" repetitions was at most {100 * max(frame_spread):.0f} %")
     else:
         repetition_note = "each frame benchmark ran once"
 
