@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the performance notes and their chart from a JSON report of quelvane_bench.
 
-    performance_notes.py REPORT.json TEMPLATE.md.in NOTES.md CHART.png
+    performance_notes.py REPORT.json TEMPLATE.md.in NOTES.md [CHART.png]
 
 Every figure of the notes comes from the report: the table of frame times, the
 floor, the overlay's cost, the start-up median and the machine line. The
 template names them as ${placeholder}s; a placeholder the report cannot fill
-stops the run. The chart is drawn by gnuplot with bench/performance_chart.gp.
+stops the run. The chart, where one is asked for, is drawn by gnuplot with
+bench/performance_chart.gp.
 """
 import json
 import os
@@ -203,9 +204,10 @@ def draw_chart(runs, frames, floor, chart):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    report_path, template_path, notes_path, chart_path = sys.argv[1:]
+    report_path, template_path, notes_path = sys.argv[1:4]
+    chart_path = sys.argv[4] if len(sys.argv) == 5 else None
     with open(report_path, encoding="utf-8") as f:
         try:
             report = json.load(f)
@@ -219,7 +221,8 @@ def main():
         notes = template.substitute(values)
     except (KeyError, ValueError) as error:
         fail(f"{template_path} names a figure the report does not give: {error}")
-    draw_chart(runs, frames, floor, chart_path)
+    if chart_path:
+        draw_chart(runs, frames, floor, chart_path)
     with open(notes_path, "w", encoding="utf-8") as f:
         f.write(notes)
 
