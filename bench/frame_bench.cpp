@@ -12,8 +12,12 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,25 +51,68 @@ void shapeFrame(benchmark::State& state, std::int32_t shapeId, bool solid) {
 }
 
 // Milliseconds from starting the viewer to the first frame showing its overlay.
+// A viewer that dies or never draws its overlay fails the run instead of hanging it.
 void startupToFirstFrame(benchmark::State& state, const std::string& display) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::seconds(60);
         testsupport::Child viewerProcess({QUELVANE_BINARY}, display);
         const std::string window =
             testsupport::waitForWindow(display, testsupport::exactName(WINDOW_TITLE));
         while (testsupport::footprint(testsupport::grabWindow(display, window),
                                       testsupport::isOverlayColour)
                    .count == 0) {
+            if (!viewerProcess.running() || std::chrono::steady_clock::now() > deadline) {
+                state.SkipWithError("the viewer showed no first frame");
+                return;
+            }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
     }
 }
 
+// Sets up the graphics as the viewer does, with its console report on standard
+// error: standard output belongs to the benchmark's own report, which a reader
+// of its JSON takes whole.
+void initGraphicsReportingOnStderr() {
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    if (savedStdout < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("quelvane_bench: cannot move standard output");
+        std::exit(1);
+    }
+    initGraphics();
+    std::fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+}
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The first "model name" of /proc/cpuinfo, or nothing where there is none.
+std::string cpuModel() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        const std::size_t start = line.find_first_not_of(" \t", line.find(':') + 1);
+        if (line.starts_with("model name") && line.find(':') != std::string::npos &&
+            start != std::string::npos) {
+            return line.substr(start);
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
     const testsupport::XServer server;
     std::string program = "quelvane_bench";
     std::string option = "-display";
@@ -78,10 +125,17 @@ int main(int argc, char** argv) {
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutCreateWindow(WINDOW_TITLE);
     glutDisplayFunc([] {});
-    std::fflush(stdout);
-    initGraphics(); // its console report goes out before the benchmark table
-    std::fflush(stdout);
+    initGraphicsReportingOnStderr();
     reshapeView(WINDOW_WIDTH, WINDOW_HEIGHT);
+    // What the figures were measured on, in the report's context.
+    benchmark::AddCustomContext("gl_vendor", glText(GL_VENDOR));
+    benchmark::AddCustomContext("gl_renderer", glText(GL_RENDERER));
+    benchmark::AddCustomContext("gl_version", glText(GL_VERSION));
+    benchmark::AddCustomContext("cpu_model", cpuModel());
+    utsname system{};
+    if (uname(&system) == 0) {
+        benchmark::AddCustomContext("machine", system.machine);
+    }
 
     benchmark::RegisterBenchmark("EmptyFrame", emptyFrame)->UseRealTime();
     // A value that names no shape: the frame draws only the overlay.
@@ -99,8 +153,8 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true);
-    benchmark::RunSpecifiedBenchmarks();
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     glutExit();
-    return 0;
+    return ran > 0 ? 0 : 1; // a filter that matches nothing is a mistake
 }

@@ -1,8 +1,9 @@
 # Shared by the scripts: installs the Debian packages that are missing, builds
 # with the default preset, and shows the viewer on a private X server.
 
-# Debian packages needed to build the viewer and its tests.
-BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev)
+# Debian packages needed to build the viewer and its tests (python3 reads the
+# benchmark's JSON).
+BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev python3)
 # Debian's tools that build the package from debian/ (scripts/package adds the
 # Build-Depends of debian/control).
 PACKAGE_TOOLS=(build-essential dpkg-dev debhelper)
