@@ -155,7 +155,18 @@ testsupport::Image Viewer::screenshot() const {
     // its background: every drawn frame has all three lines of the overlay.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (;;) {
-        testsupport::Image shot = testsupport::grabWindow(display(), window_);
+        testsupport::Image shot;
+        try {
+            shot = testsupport::grabWindow(display(), window_);
+        } catch (const std::runtime_error&) {
+            if (process_->running()) {
+                throw;
+            }
+            const testsupport::ExitStatus status = *process_->wait(0ms);
+            throw std::runtime_error(
+                std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
+                std::to_string(status.code) + ") while a picture of it was awaited");
+        }
         if (lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
             lineText(shot, Line::Counter).count > 0) {
             return shot;

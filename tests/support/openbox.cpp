@@ -16,7 +16,8 @@ namespace {
 
 // A plain desktop: new windows get the focus, a click focuses and raises and
 // still reaches the window, and windows keep the position they ask for when
-// they ask for one.
+// they ask for one. No key is bound (without a keyboard section Openbox would
+// bind its own, Alt+F4 among them), so that every key reaches the window.
 constexpr const char* CONFIGURATION = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus>
@@ -46,6 +47,9 @@ constexpr const char* CONFIGURATION = R"(<?xml version="1.0" encoding="UTF-8"?>
       <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
     </context>
   </mouse>
+  <keyboard>
+    <chainQuitKey>C-g</chainQuitKey>
+  </keyboard>
   <menu>
     <file>menu.xml</file>
   </menu>
