@@ -49,6 +49,12 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
         if (next % 4 == 0) {
             viewer.choose({"Mode", next % 8 == 0 ? "Solid" : "Wireframe"});
         }
+        // Each shape stays for a few ticks of the counter, whatever the machine's pace.
+        testsupport::Image shot = viewer.screenshot();
+        for (int tick = 0; tick < 5; ++tick) {
+            shot = viewer.changed(shot, e2e::lineBox(e2e::Line::Counter),
+                                  testsupport::isOverlayColour);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= settled) {
             long& peak = now < half ? firstPeak : secondPeak;

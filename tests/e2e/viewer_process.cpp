@@ -98,8 +98,19 @@ void waitForHighlight(const std::string& display, const std::string& menu, std::
     }
 }
 
-bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsupport::Box area) {
-    return region(a, area) == region(b, area);
+bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsupport::Box area,
+                bool (*test)(testsupport::Rgb)) {
+    if (test == nullptr) {
+        return region(a, area) == region(b, area);
+    }
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x) {
+            if (test(a.at(x, y)) != test(b.at(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -178,11 +189,12 @@ testsupport::Image Viewer::screenshot() const {
     }
 }
 
-testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area) const {
+testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
+                                   bool (*test)(testsupport::Rgb)) const {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     for (;;) {
         testsupport::Image shot = screenshot();
-        if (!samePixels(shot, since, area)) {
+        if (!samePixels(shot, since, area, test)) {
             return shot;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -61,7 +61,9 @@ class Viewer {
     testsupport::Image screenshot() const;
     // The next picture whose pixels within the area differ from the given one's;
     // throws if none comes within a generous deadline.
-    testsupport::Image changed(const testsupport::Image& since, testsupport::Box area) const;
+    // With a test of the pixels, only a change in which pixels pass it counts.
+    testsupport::Image changed(const testsupport::Image& since, testsupport::Box area,
+                               bool (*test)(testsupport::Rgb) = nullptr) const;
     // A picture drawn after everything sent to the viewer so far has reached it:
     // two frames later than the moment of the call.
     testsupport::Image settled() const;
