@@ -118,6 +118,9 @@ Openbox::Openbox(const std::string& display) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Read once at the start and not needed again: gone now, nothing is left
+    // behind even if the test process is killed.
+    std::filesystem::remove_all(home_);
 }
 
 Openbox::~Openbox() {

@@ -21,7 +21,7 @@ class Openbox {
     pid_t pid() const { return process_->pid(); }
 
   private:
-    std::filesystem::path home_; // its own HOME and configuration, removed at the end
+    std::filesystem::path home_; // its own HOME and configuration, removed once it runs
     std::unique_ptr<Child> process_;
 };
 
