@@ -191,13 +191,14 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) 
         n = read(failure[0], &execError, sizeof execError);
     } while (n < 0 && errno == EINTR);
     closeIfOpen(failure[0]);
-    stdoutFd_ = out[0];
-    stderrFd_ = err[0];
     if (n > 0) {
         waitpid(pid_, nullptr, 0);
-        status_ = ExitStatus{true, 127};
+        closeIfOpen(out[0]);
+        closeIfOpen(err[0]);
         throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(execError));
     }
+    stdoutFd_ = out[0];
+    stderrFd_ = err[0];
     for (int fd : {stdoutFd_, stderrFd_}) {
         if (fd >= 0) {
             fcntl(fd, F_SETFL, O_NONBLOCK);
