@@ -3,40 +3,39 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
+class Animation : public testing::TestWithParam<e2e::Desktop> {};
 
-TEST(Animation, EveryPictureShowsTheShapeTurnedFurther) {
-    e2e::Viewer viewer;
+TEST_P(Animation, EveryPictureShowsTheShapeTurnedFurther) {
+    e2e::Viewer viewer(GetParam());
     const testsupport::Box shapeArea{0, 0, 349, 270};
-    std::vector<std::uint8_t> previous = e2e::region(viewer.screenshot(), shapeArea);
+    testsupport::Image previous = viewer.screenshot();
     for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(300ms);
-        std::vector<std::uint8_t> next = e2e::region(viewer.screenshot(), shapeArea);
-        EXPECT_NE(next, previous) << "picture " << i + 1;
-        previous = std::move(next);
+        ASSERT_NO_THROW(previous = viewer.changed(previous, shapeArea)) << "picture " << i + 1;
     }
 }
 
-TEST(Animation, OnlyTheCounterLineChangesInTheOverlay) {
-    e2e::Viewer viewer;
-    // The upper lines from the right of the shape's reach, where only text is drawn.
+TEST_P(Animation, OnlyTheCounterLineChangesInTheOverlay) {
+    e2e::Viewer viewer(GetParam());
+    // The upper lines from the right of the shape's reach, where only text is drawn;
+    // the cube never reaches down to the counter's line.
     testsupport::Box mode = e2e::lineBox(e2e::Line::Mode);
     testsupport::Box name = e2e::lineBox(e2e::Line::Name);
     mode.left = name.left = 262;
     const testsupport::Box counter = e2e::lineBox(e2e::Line::Counter);
     const testsupport::Image first = viewer.screenshot();
-    std::this_thread::sleep_for(1200ms);
-    const testsupport::Image later = viewer.screenshot();
-
-    EXPECT_EQ(e2e::region(later, mode), e2e::region(first, mode));
-    EXPECT_EQ(e2e::region(later, name), e2e::region(first, name));
+    // A dozen ticks, more than a second's worth, each seen as it comes.
+    testsupport::Image later = first;
+    for (int tick = 0; tick < 12; ++tick) {
+        ASSERT_NO_THROW(later = viewer.changed(later, counter)) << "tick " << tick + 1;
+        EXPECT_EQ(e2e::region(later, mode), e2e::region(first, mode)) << "tick " << tick + 1;
+        EXPECT_EQ(e2e::region(later, name), e2e::region(first, name)) << "tick " << tick + 1;
+    }
     EXPECT_NE(e2e::region(later, counter), e2e::region(first, counter));
     EXPECT_GT(e2e::lineText(later, e2e::Line::Counter).count, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Animation, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 } // namespace

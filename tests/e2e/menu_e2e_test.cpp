@@ -3,26 +3,30 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-using namespace std::chrono_literals;
+const testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
 // Mean count of shape pixels over a few pictures, as the shape turns.
 double shapeArea(const e2e::Viewer& viewer) {
     double total = 0;
+    testsupport::Image shot = viewer.screenshot();
     for (int i = 0; i < 5; ++i) {
-        total += static_cast<double>(
-            testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count);
-        std::this_thread::sleep_for(100ms);
+        shot = viewer.changed(shot, SHAPE_AREA);
+        total +=
+            static_cast<double>(testsupport::footprint(shot, testsupport::isShapeColour).count);
     }
     return total / 5.0;
 }
 
-TEST(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
-    e2e::Viewer viewer;
+int modeLineRight(const e2e::Viewer& viewer) {
+    return e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
+}
+
+class Menu : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
+    e2e::Viewer viewer(GetParam());
     const testsupport::Image before = viewer.screenshot();
     viewer.choose({"Geometric Object", "Teapot"});
     const testsupport::Image after = viewer.screenshot();
@@ -35,12 +39,8 @@ TEST(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
     EXPECT_TRUE(viewer.running());
 }
 
-int modeLineRight(const e2e::Viewer& viewer) {
-    return e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
-}
-
-TEST(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
-    e2e::Viewer viewer;
+TEST_P(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
+    e2e::Viewer viewer(GetParam());
     const double solidCube = shapeArea(viewer);
     const int solidRight = modeLineRight(viewer);
 
@@ -59,51 +59,65 @@ TEST(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
     EXPECT_GT(shapeArea(viewer), 1.2 * wireTeapot);
 }
 
-TEST(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
-    e2e::Viewer viewer;
+TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
+    e2e::Viewer viewer(GetParam());
     viewer.choose({"Mode", "Wireframe"});
     viewer.choose({"Antialiasing on/off"});
-    const testsupport::Box area{0, 0, 349, 270};
-    const std::vector<std::uint8_t> first = e2e::region(viewer.screenshot(), area);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(e2e::region(viewer.screenshot(), area), first);
+    const testsupport::Image first = viewer.screenshot();
+    EXPECT_NO_THROW(viewer.changed(first, SHAPE_AREA));
     viewer.choose({"Antialiasing on/off"});
     EXPECT_TRUE(viewer.running());
 }
 
-TEST(Menu, ExitEntryAndEscapeEndAlike) {
+TEST_P(Menu, ExitEntryAndEscapeEndAlike) {
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
-        e2e::Viewer viewer;
+        SCOPED_TRACE(run == 0 ? "the Exit entry" : "Escape");
+        e2e::Viewer viewer(GetParam());
         if (run == 0) {
             viewer.choose({"Exit (esc)"});
+            outputs[run] = viewer.expectQuitWithCredits();
         } else {
-            viewer.key("Escape");
+            outputs[run] = viewer.quitWithEscape();
         }
-        const testsupport::ExitStatus status = viewer.waitForExit();
-        EXPECT_TRUE(status.exited);
-        EXPECT_EQ(status.code, 1);
-        outputs[run] = viewer.process().collectStdout();
-        EXPECT_TRUE(outputs[run].ends_with(e2e::CREDITS)) << outputs[run];
     }
     EXPECT_EQ(outputs[0], outputs[1]);
 }
 
-TEST(Keys, OnlyEscapeDoesAnything) {
-    e2e::Viewer viewer;
+class Keys : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Keys, OnlyEscapeDoesAnything) {
+    // As xdotool sends them; ctrl+c and alt+F4 reach the window as keys, neither
+    // a terminal nor this window manager's configuration takes them first.
+    const struct {
+        const char* what;
+        std::vector<std::string> xdotool;
+    } inputs[] = {
+        {"single keys",
+         {"key", "q", "Q", "Return", "space", "Up", "Down", "Left", "Right", "F1", "x", "ctrl+c"}},
+        {"typed text",
+         {"type", "--delay", "1", "qQwerty uiop 0123456789 !@#$%^&*()-_=+[]{};:'\",.<>/?\\|`~"}},
+        {"a storm of special keys",
+         {"key",     "--repeat", "5",      "--delay", "1",         "F1",   "F5",
+          "F12",     "Up",       "Down",   "Left",    "Right",     "Home", "End",
+          "Page_Up", "Next",     "Insert", "Delete",  "BackSpace", "Tab",  "Return",
+          "space",   "shift+a",  "ctrl+q", "alt+F4",  "Menu"}},
+    };
+    e2e::Viewer viewer(GetParam());
     const testsupport::Image before = viewer.screenshot();
-    for (const char* key :
-         {"q", "Q", "Return", "space", "Up", "Down", "Left", "Right", "F1", "x", "ctrl+c"}) {
-        viewer.key(key);
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.what);
+        viewer.keys(input.xdotool);
+        const testsupport::Image after = viewer.settled(); // drawn after the keys arrived
+        ASSERT_TRUE(viewer.running());
+        for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) { // still "Solid" and "Cube"
+            EXPECT_EQ(e2e::lineText(after, line).box.right, e2e::lineText(before, line).box.right);
+        }
     }
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(viewer.running());
-    const testsupport::Image after = viewer.screenshot();
-    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) { // still "Solid" and "Cube"
-        EXPECT_EQ(e2e::lineText(after, line).box.right, e2e::lineText(before, line).box.right);
-    }
-    viewer.key("Escape");
-    EXPECT_EQ(viewer.waitForExit().code, 1);
+    viewer.quitWithEscape();
 }
+
+INSTANTIATE_TEST_SUITE_P(, Menu, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Keys, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 } // namespace

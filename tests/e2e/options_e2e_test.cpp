@@ -1,6 +1,7 @@
 // The X options of the manual page, each tried on the built viewer: one row a
 // listed option, holding what the manual says it does. The manual and the
 // table must list the same options, so neither can drift from the other.
+#include "openbox.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -297,10 +298,6 @@ TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
     }
 }
 
-bool installed(const std::string& program) {
-    return runCommand({"sh", "-c", "command -v \"$0\" >/dev/null", program}, "").status.code == 0;
-}
-
 // Polls until the condition holds; fails the test after a generous deadline.
 template <typename Condition> bool waitUntil(Condition condition, const char* what) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -315,18 +312,9 @@ template <typename Condition> bool waitUntil(Condition condition, const char* wh
 }
 
 TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
-    if (!installed("openbox")) {
-        GTEST_SKIP() << "needs openbox, a window manager that reads the hint";
-    }
     testsupport::XServer server;
     const std::string& display = server.display();
-    testsupport::Child windowManager({"openbox"}, display);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display)
-                       .out.find("window id #") != std::string::npos;
-        },
-        "openbox did not take the screen"));
+    const testsupport::Openbox windowManager(display);
 
     testsupport::Child viewer({QUELVANE_BINARY, "-iconic"}, display);
     // The window exists but is not shown, so look for it among all windows.

@@ -413,10 +413,7 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
 TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
     e2e::Viewer viewer({(root() / "usr/bin/quelvane").string()});
     EXPECT_TRUE(viewer.running());
-    viewer.key("Escape");
-    const testsupport::ExitStatus status = viewer.waitForExit();
-    EXPECT_TRUE(status.exited);
-    EXPECT_EQ(status.code, 1);
+    viewer.quitWithEscape();
 }
 
 // Two fresh copies of the source at paths of different lengths, each packaged by

@@ -1,4 +1,5 @@
-// The viewer under a long run, a stall, a storm of keys, odd arguments and no display.
+// The viewer under a long run, a stall, odd arguments and no display; the storm
+// of keys is among the key tests.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,12 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
         if (next % 4 == 0) {
             viewer.choose({"Mode", next % 8 == 0 ? "Solid" : "Wireframe"});
         }
-        std::this_thread::sleep_for(500ms);
+        // Each shape stays for a few ticks of the counter, whatever the machine's pace.
+        testsupport::Image shot = viewer.screenshot();
+        for (int tick = 0; tick < 5; ++tick) {
+            shot = viewer.changed(shot, e2e::lineBox(e2e::Line::Counter),
+                                  testsupport::isOverlayColour);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= settled) {
             long& peak = now < half ? firstPeak : secondPeak;
@@ -58,58 +64,35 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
     ASSERT_GT(firstPeak, 0);
     ASSERT_GT(secondPeak, 0);
     EXPECT_LT(secondPeak - firstPeak, 1024) << "third quarter peaked at " << firstPeak << " KiB";
-    viewer.key("Escape");
-    EXPECT_EQ(viewer.waitForExit().code, 1);
+    viewer.quitWithEscape();
 }
 
-TEST(Faults, AStalledViewerResumesAndStillQuits) {
-    e2e::Viewer viewer;
+class Faults : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Faults, AStalledViewerResumesAndStillQuits) {
+    e2e::Viewer viewer(GetParam());
+    // The stall itself is the fault: three seconds in which the viewer neither
+    // draws nor reads its events.
     viewer.process().signal(SIGSTOP);
     std::this_thread::sleep_for(3s);
     viewer.process().signal(SIGCONT);
-    std::this_thread::sleep_for(300ms);
+    // Turning again: a picture after the first one drawn since the stall.
     const testsupport::Box area{0, 0, 349, 270};
-    const std::vector<std::uint8_t> first = e2e::region(viewer.screenshot(), area);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(e2e::region(viewer.screenshot(), area), first);
-    viewer.key("Escape");
-    const testsupport::ExitStatus status = viewer.waitForExit();
-    EXPECT_TRUE(status.exited);
-    EXPECT_EQ(status.code, 1);
+    testsupport::Image shot = viewer.screenshot();
+    ASSERT_NO_THROW(shot = viewer.changed(viewer.changed(shot, area), area));
+    viewer.quitWithEscape();
 }
 
-TEST(Faults, AStormOfKeysChangesNothing) {
-    e2e::Viewer viewer;
-    const testsupport::Image before = viewer.screenshot();
-    testsupport::xdotool(
-        viewer.display(),
-        {"type", "--delay", "1", "qQwerty uiop 0123456789 !@#$%^&*()-_=+[]{};:'\",.<>/?\\|`~"});
-    for (int round = 0; round < 5; ++round) {
-        testsupport::xdotool(viewer.display(),
-                             {"key",     "F1",     "F5",        "F12", "Up",      "Down",
-                              "Left",    "Right",  "Home",      "End", "Page_Up", "Next",
-                              "Insert",  "Delete", "BackSpace", "Tab", "Return",  "space",
-                              "shift+a", "ctrl+q", "alt+F4",    "Menu"});
-    }
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(viewer.running());
-    const testsupport::Image after = viewer.screenshot();
-    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) {
-        EXPECT_EQ(e2e::lineText(after, line).box.right, e2e::lineText(before, line).box.right);
-    }
-    viewer.key("Escape");
-    EXPECT_EQ(viewer.waitForExit().code, 1);
-}
-
-TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
-    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"});
+TEST_P(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
+    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"}, GetParam());
     EXPECT_TRUE(viewer.running());
     EXPECT_GT(testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count, 1000);
-    viewer.key("Escape");
-    EXPECT_EQ(viewer.waitForExit().code, 1);
+    viewer.quitWithEscape();
 }
 
-TEST(Faults, WithoutADisplayGlutSaysSoAndTheViewerEndsCleanly) {
+INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+
+TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
     testsupport::XServer unused; // only so that ":199" below is surely not ours
     const struct {
         const char* what;

@@ -1,4 +1,5 @@
-// The built viewer from start to quit: console report, window and first pictures.
+// The built viewer from start to quit: console report, window and first pictures,
+// on a bare X server and under a window manager.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +16,51 @@ std::string implementationLines(const std::string& display) {
     return strings.out;
 }
 
-TEST(Startup, ReportThenCreditsOnEscapeAllThroughAPipe) {
-    e2e::Viewer viewer;
-    viewer.key("Escape");
-    const testsupport::ExitStatus status = viewer.waitForExit();
-    EXPECT_TRUE(status.exited);
-    EXPECT_EQ(status.code, 1);
+class Startup : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Startup, ReportThenCreditsOnEscapeAllThroughAPipe) {
+    e2e::Viewer viewer(GetParam());
     // Standard output is a pipe here: buffered, and complete only because the
     // viewer ends through exit.
-    EXPECT_EQ(viewer.process().collectStdout(), implementationLines(viewer.display()) +
-                                                    "\nTouches :\n\tESC - Quitter\n" +
-                                                    e2e::CREDITS);
+    EXPECT_EQ(viewer.quitWithEscape(), implementationLines(viewer.display()) +
+                                           "\nTouches :\n\tESC - Quitter\n" + e2e::CREDITS);
 }
 
-TEST(Startup, TitledWindowOfTheRightSizeAndPlace) {
-    e2e::Viewer viewer;
-    EXPECT_EQ(testsupport::windowTitle(viewer.display(), viewer.window()), e2e::TITLE);
-    const testsupport::Geometry g = testsupport::windowGeometry(viewer.display(), viewer.window());
-    EXPECT_EQ(g.x, 100);
-    EXPECT_EQ(g.y, 100);
-    EXPECT_EQ(g.width, 350);
-    EXPECT_EQ(g.height, 350);
+TEST_P(Startup, TitledWindowOfTheRightSizeAndPlace) {
+    e2e::Viewer viewer(GetParam());
+    const std::string& display = viewer.display();
+    EXPECT_EQ(testsupport::windowTitle(display, viewer.window()), e2e::TITLE);
+    const testsupport::Geometry client = testsupport::windowGeometry(display, viewer.window());
+    EXPECT_EQ(client.width, 350);
+    EXPECT_EQ(client.height, 350);
+    const std::string outer = testsupport::topLevelWindow(display, viewer.window());
+    const std::optional<testsupport::FrameExtents> extents =
+        testsupport::frameExtents(display, viewer.window());
+    if (GetParam() == e2e::Desktop::Bare) {
+        // Nothing reparents the window: it sits on the root where it asked to be.
+        EXPECT_EQ(testsupport::windowNumber(outer), testsupport::windowNumber(viewer.window()));
+        EXPECT_FALSE(extents);
+        EXPECT_EQ(client.x, 100);
+        EXPECT_EQ(client.y, 100);
+    } else {
+        // In a decorated frame, which Openbox puts where the window asked to be,
+        // with the window inside it below the title bar.
+        EXPECT_NE(testsupport::windowNumber(outer), testsupport::windowNumber(viewer.window()));
+        ASSERT_TRUE(extents);
+        EXPECT_GT(extents->top, extents->bottom); // the title bar
+        const testsupport::Geometry frame = testsupport::windowGeometry(display, outer);
+        EXPECT_EQ(frame.x, 100);
+        EXPECT_EQ(frame.y, 100);
+        EXPECT_EQ(frame.width, 350 + extents->left + extents->right);
+        EXPECT_EQ(frame.height, 350 + extents->top + extents->bottom);
+        EXPECT_EQ(client.x, 100 + extents->left);
+        EXPECT_EQ(client.y, 100 + extents->top);
+    }
     EXPECT_TRUE(viewer.running());
 }
 
-TEST(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
-    e2e::Viewer viewer;
+TEST_P(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
+    e2e::Viewer viewer(GetParam());
     const testsupport::Image shot = viewer.screenshot();
     ASSERT_EQ(shot.width, 350);
     ASSERT_EQ(shot.height, 350);
@@ -66,13 +86,15 @@ TEST(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
     EXPECT_TRUE(testsupport::isBlack(shot.at(0, 349)));
 }
 
-TEST(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
-    e2e::Viewer viewer;
+TEST_P(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
+    e2e::Viewer viewer(GetParam());
     viewer.process().signal(SIGINT);
     const testsupport::ExitStatus status = viewer.waitForExit();
     EXPECT_FALSE(status.exited);
     EXPECT_EQ(status.code, SIGINT);
     EXPECT_EQ(viewer.process().collectStdout().find("Auteur"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Startup, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 } // namespace

@@ -33,7 +33,7 @@ std::vector<std::string> menuWindows(const std::string& display) {
 }
 
 std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         for (const std::string& id : menuWindows(display)) {
             if (std::find(known.begin(), known.end(), id) == known.end()) {
@@ -42,7 +42,7 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
         }
         std::this_thread::sleep_for(20ms);
     }
-    throw std::runtime_error("no menu opened");
+    throw std::runtime_error("no menu opened within 10 s");
 }
 
 // The middle of entry `index` of a menu window holding `count` entries of equal height.
@@ -61,12 +61,104 @@ std::size_t indexOf(const std::vector<std::string>& entries, const std::string& 
     return static_cast<std::size_t>(it - entries.begin());
 }
 
+// Whether a menu window shows the entry `index` of `count` highlighted: GLUT
+// paints the entry under the pointer on a background of its own, so its left
+// margin differs from the margins of all the other entries, which agree. A menu
+// that is mapped but not drawn yet is black throughout.
+bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t count) {
+    const double height = static_cast<double>(menu.height) / static_cast<double>(count);
+    auto margin = [&](std::size_t entry) {
+        return menu.at(3, static_cast<int>(height * (static_cast<double>(entry) + 0.5)));
+    };
+    auto same = [](testsupport::Rgb a, testsupport::Rgb b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    const testsupport::Rgb mine = margin(index);
+    const testsupport::Rgb other = margin(index == 0 ? 1 : 0);
+    if (testsupport::isBlack(mine) || same(mine, other)) {
+        return false;
+    }
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        if (entry != index && !same(margin(entry), other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
+                      std::size_t count, const std::string& label) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!highlighted(testsupport::grabWindow(display, menu), index, count)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the menu entry " + label +
+                                     " was not highlighted within 10 s of pointing at it");
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsupport::Box area,
+                bool (*test)(testsupport::Rgb)) {
+    if (test == nullptr) {
+        return region(a, area) == region(b, area);
+    }
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x) {
+            if (test(a.at(x, y)) != test(b.at(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-Viewer::Viewer(std::vector<std::string> argv) {
+std::string desktopName(const testing::TestParamInfo<Desktop>& info) {
+    return info.param == Desktop::Openbox ? "Openbox" : "Bare";
+}
+
+void PrintTo(Desktop desktop, std::ostream* out) {
+    *out << (desktop == Desktop::Openbox ? "Openbox" : "a bare X server");
+}
+
+Viewer::Viewer(std::vector<std::string> argv) : Viewer(std::move(argv), Desktop::Bare) {}
+
+Viewer::Viewer(Desktop desktop) : Viewer({QUELVANE_BINARY}, desktop) {}
+
+Viewer::Viewer(std::vector<std::string> argv, Desktop desktop) : desktop_(desktop) {
+    if (desktop_ == Desktop::Openbox) {
+        windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
+    }
     process_ = std::make_unique<testsupport::Child>(argv, server_.display());
-    window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE));
+    try {
+        window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE));
+    } catch (const std::runtime_error& e) {
+        const bool ended = !process_->running();
+        throw std::runtime_error(std::string(e.what()) + (ended ? "; the viewer ended" : "") +
+                                 "; its errors: " + process_->collectStderr());
+    }
+    if (desktop_ == Desktop::Openbox) { // a new window gets the focus
+        const unsigned long id = testsupport::windowNumber(window_);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (testsupport::activeWindow(display()) != id) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw std::runtime_error("Openbox did not make the viewer's window active in 10 s");
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
     screenshot(); // mapped is not drawn yet: wait for a first frame
+}
+
+std::vector<pid_t> Viewer::processes() const {
+    std::vector<pid_t> pids{server_.pid()};
+    if (windowManager_) {
+        pids.push_back(windowManager_->pid());
+    }
+    pids.push_back(process_->pid());
+    return pids;
 }
 
 testsupport::Image Viewer::screenshot() const {
@@ -74,24 +166,74 @@ testsupport::Image Viewer::screenshot() const {
     // its background: every drawn frame has all three lines of the overlay.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (;;) {
-        testsupport::Image shot = testsupport::grabWindow(display(), window_);
+        testsupport::Image shot;
+        try {
+            shot = testsupport::grabWindow(display(), window_);
+        } catch (const std::runtime_error&) {
+            if (process_->running()) {
+                throw;
+            }
+            const testsupport::ExitStatus status = *process_->wait(0ms);
+            throw std::runtime_error(
+                std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
+                std::to_string(status.code) + ") while a picture of it was awaited");
+        }
         if (lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
             lineText(shot, Line::Counter).count > 0) {
             return shot;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the viewer shows no drawn frame");
+            throw std::runtime_error("the viewer showed no drawn frame within 20 s");
         }
         std::this_thread::sleep_for(20ms);
     }
 }
 
-void Viewer::key(const std::string& keysym) const {
-    // With no window manager the keyboard follows the pointer: put it on the window.
+testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
+                                   bool (*test)(testsupport::Rgb)) const {
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    for (;;) {
+        testsupport::Image shot = screenshot();
+        if (!samePixels(shot, since, area, test)) {
+            return shot;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the picture did not change within 15 s");
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+testsupport::Image Viewer::settled() const {
+    // The picture on screen now may have been swapped just before the last input
+    // arrived; the frame after it may have begun before, too. A second change
+    // means a frame drawn entirely after: the viewer's loop reads all waiting
+    // events before it draws.
+    const testsupport::Box whole{0, 0, 349, 349};
+    testsupport::Image shot = screenshot();
+    for (int frame = 0; frame < 2; ++frame) {
+        shot = changed(shot, whole);
+    }
+    return shot;
+}
+
+void Viewer::keys(const std::vector<std::string>& xdotoolArgs) const {
     const testsupport::Geometry win = testsupport::windowGeometry(display(), window_);
-    testsupport::xdotool(display(), {"mousemove", std::to_string(win.x + win.width / 2),
-                                     std::to_string(win.y + win.height / 2)});
-    testsupport::xdotool(display(), {"key", keysym});
+    if (desktop_ == Desktop::Bare) {
+        // With no window manager the keyboard follows the pointer: put it on the window.
+        testsupport::xdotool(display(), {"mousemove", std::to_string(win.x + win.width / 2),
+                                         std::to_string(win.y + win.height / 2)});
+    } else {
+        // The window manager gave the window the focus: keys reach it wherever the
+        // pointer is, so keep the pointer well away from it.
+        testsupport::xdotool(display(), {"mousemove", std::to_string(win.x + win.width + 200),
+                                         std::to_string(win.y + win.height + 200)});
+    }
+    testsupport::xdotool(display(), xdotoolArgs);
+}
+
+void Viewer::key(const std::string& keysym) const {
+    keys({"key", keysym});
 }
 
 void Viewer::choose(const std::vector<std::string>& path) const {
@@ -107,30 +249,50 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     for (std::size_t step = 0; step < path.size(); ++step) {
         known.push_back(menu);
         const testsupport::Geometry geometry = testsupport::windowGeometry(display(), menu);
-        const auto [x, y] = entryCentre(geometry, indexOf(*entries, path[step]), entries->size());
+        const std::size_t index = indexOf(*entries, path[step]);
+        const auto [x, y] = entryCentre(geometry, index, entries->size());
         testsupport::xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y)});
+        waitForHighlight(display(), menu, index, entries->size(), path[step]);
         if (step + 1 < path.size()) {
             menu = waitForNewMenu(display(), known); // resting on an entry opens its sub-menu
             entries = &entriesOf(path[step]);
         } else {
-            std::this_thread::sleep_for(150ms);
             testsupport::xdotool(display(), {"click", "1"});
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!menuWindows(display()).empty() && std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!menuWindows(display()).empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the menus were still open 10 s after choosing an entry");
+        }
         std::this_thread::sleep_for(20ms);
     }
-    std::this_thread::sleep_for(200ms); // a few frames that show the choice
+    if (path != std::vector<std::string>{"Exit (esc)"}) {
+        settled(); // frames that show the choice
+    }
 }
 
 testsupport::ExitStatus Viewer::waitForExit() {
     const std::optional<testsupport::ExitStatus> status = process_->wait(10s);
     if (!status) {
-        ADD_FAILURE() << "the viewer did not end";
+        ADD_FAILURE() << "the viewer did not end within 10 s";
         return {false, 0};
     }
     return *status;
+}
+
+std::string Viewer::expectQuitWithCredits() {
+    const testsupport::ExitStatus status = waitForExit();
+    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
+    EXPECT_EQ(status.code, 1) << "exit status";
+    const std::string out = process_->collectStdout();
+    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
+    return out;
+}
+
+std::string Viewer::quitWithEscape() {
+    key("Escape");
+    return expectQuitWithCredits();
 }
 
 testsupport::Box lineBox(Line line) {

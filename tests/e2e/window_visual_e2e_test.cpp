@@ -45,8 +45,7 @@ TEST(WindowVisual, DoubleBufferedRgbWithADepthBuffer) {
         ASSERT_EQ(config.count(name), 1U) << name;
         EXPECT_GT(config.at(name), 0) << name;
     }
-    viewer.key("Escape");
-    EXPECT_EQ(viewer.waitForExit().code, 1);
+    viewer.quitWithEscape();
 }
 
 } // namespace

@@ -85,7 +85,8 @@ Image readPpm(const std::string& bytes) {
 
 Image grabWindow(const std::string& display, const std::string& windowId) {
     const CommandResult shot =
-        runCommand({"import", "-window", windowId, "-depth", "8", "ppm:-"}, display);
+        runCommand({"import", "-window", windowId, "-depth", "8", "ppm:-"}, display,
+                   std::chrono::seconds(10)); // it waits long for a window that has gone
     if (!shot.status.exited || shot.status.code != 0) {
         throw std::runtime_error("import failed: " + shot.err);
     }

@@ -1,15 +1,20 @@
-// Spawning and reaping the children of a test.
+// Forking, reaping and killing the children of a test. fork and exec rather than
+// posix_spawn, for the steps in between: the signal on the parent's death and a
+// process group of the child's own.
 #include "process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -17,18 +22,6 @@ extern char** environ;
 namespace testsupport {
 
 namespace {
-
-std::vector<std::string> environmentWithDisplay(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).starts_with("DISPLAY=")) {
-            continue;
-        }
-        env.emplace_back(*e);
-    }
-    env.push_back("DISPLAY=" + display);
-    return env;
-}
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
@@ -68,50 +61,171 @@ ExitStatus decode(int raw) {
     return {false, WTERMSIG(raw)};
 }
 
+// The program's path as execvp would find it, looked up before forking: between
+// fork and exec only async-signal-safe calls are allowed.
+std::string executablePath(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        const std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            throw std::runtime_error("cannot start " + name + ": not found on PATH");
+        }
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+std::vector<std::string> environmentFor(const ChildOptions& options) {
+    std::vector<std::string> replaced = options.environment;
+    if (options.display) {
+        replaced.push_back("DISPLAY=" + *options.display);
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(replaced.begin(), replaced.end(),
+                         [&](const std::string& r) { return r.starts_with(name); })) {
+            env.emplace_back(entry);
+        }
+    }
+    env.insert(env.end(), replaced.begin(), replaced.end());
+    return env;
+}
+
+void closeIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
 } // namespace
 
-Child::Child(const std::vector<std::string>& argv, const std::string& display) {
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+namespace {
 
+ChildOptions onDisplay(const std::string& display) {
+    ChildOptions options;
+    options.display = display;
+    return options;
+}
+
+} // namespace
+
+Child::Child(const std::vector<std::string>& argv, const std::string& display)
+    : Child(argv, onDisplay(display)) {}
+
+Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) {
+    // Everything the child needs is prepared here, before the fork.
     std::vector<std::string> args = argv;
-    std::vector<std::string> env = environmentWithDisplay(display);
-    const int rc = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, pointers(args).data(),
-                                pointers(env).data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (rc != 0) {
-        close(out[0]);
-        close(err[0]);
-        throw std::runtime_error("cannot start " + args[0]);
+    std::vector<std::string> env = environmentFor(options);
+    const std::string path = executablePath(args.at(0));
+    std::vector<char*> argp = pointers(args);
+    std::vector<char*> envp = pointers(env);
+    const pid_t parent = getpid();
+
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    int failure[2] = {-1, -1}; // the child reports a failed exec through it
+    int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0 || pipe2(failure, O_CLOEXEC) != 0 ||
+        (options.capture && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0))) {
+        for (int* fd : {&devNull, &out[0], &out[1], &err[0], &err[1], &failure[0], &failure[1]}) {
+            closeIfOpen(*fd);
+        }
+        throw std::runtime_error("cannot make the pipes for " + args[0]);
+    }
+    const int childOut = options.capture ? out[1] : devNull;
+    const int childErr = options.capture ? err[1] : devNull;
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The kernel sends the signal when the forking thread ends; if the test
+        // died before this line, nobody would, so end at once.
+        prctl(PR_SET_PDEATHSIG, options.deathSignal);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        setpgid(0, 0);
+        int passed = options.passFd;
+        if (passed >= 0 && passed < 3) { // keep it out of the way of the standard streams
+            passed = fcntl(passed, F_DUPFD_CLOEXEC, 10);
+        }
+        dup2(devNull, 0);
+        dup2(childOut, 1);
+        dup2(childErr, 2);
+        if (passed == 3) {
+            fcntl(3, F_SETFD, 0);
+        } else if (passed >= 0) {
+            dup2(passed, 3);
+        }
+        execve(path.c_str(), argp.data(), envp.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = write(failure[1], &error, sizeof error);
+        _exit(127);
+    }
+    const int forkError = errno;
+    closeIfOpen(devNull);
+    closeIfOpen(out[1]);
+    closeIfOpen(err[1]);
+    closeIfOpen(failure[1]);
+    if (pid_ < 0) {
+        for (int* fd : {&out[0], &err[0], &failure[0]}) {
+            closeIfOpen(*fd);
+        }
+        throw std::runtime_error("cannot fork for " + args[0] + ": " + std::strerror(forkError));
+    }
+    setpgid(pid_, pid_); // also from here, so that the group exists before the constructor returns
+
+    int execError = 0;
+    ssize_t n = 0;
+    do {
+        n = read(failure[0], &execError, sizeof execError);
+    } while (n < 0 && errno == EINTR);
+    closeIfOpen(failure[0]);
+    if (n > 0) {
+        waitpid(pid_, nullptr, 0);
+        closeIfOpen(out[0]);
+        closeIfOpen(err[0]);
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(execError));
     }
     stdoutFd_ = out[0];
     stderrFd_ = err[0];
-    fcntl(stdoutFd_, F_SETFL, O_NONBLOCK);
-    fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+    for (int fd : {stdoutFd_, stderrFd_}) {
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+    }
 }
 
 Child::~Child() {
+    // The whole group: whatever the child started in turn goes with it. Its
+    // number stays reserved while any member lives, so this reaches no stranger.
+    ::kill(-pid_, SIGKILL);
+    if (!status_) {
+        wait(std::chrono::seconds(10)); // a killed process ends at once unless the kernel holds it
+    }
+    closeIfOpen(stdoutFd_);
+    closeIfOpen(stderrFd_);
+}
+
+std::optional<ExitStatus> Child::stop(std::chrono::milliseconds grace) {
     if (running()) {
-        ::kill(pid_, SIGKILL);
-        int raw = 0;
-        waitpid(pid_, &raw, 0);
+        ::kill(pid_, SIGTERM);
+        if (!wait(grace)) {
+            ::kill(-pid_, SIGKILL);
+            wait(std::chrono::seconds(10));
+        }
     }
-    if (stdoutFd_ >= 0) {
-        close(stdoutFd_);
-    }
-    if (stderrFd_ >= 0) {
-        close(stderrFd_);
-    }
+    return status_;
 }
 
 void Child::drain() {
@@ -144,7 +258,9 @@ std::optional<ExitStatus> Child::wait(std::chrono::milliseconds timeout) {
 }
 
 void Child::signal(int signo) const {
-    ::kill(pid_, signo);
+    if (!status_) { // once reaped, its number may belong to someone else
+        ::kill(pid_, signo);
+    }
 }
 
 std::string Child::collectStdout() {
@@ -162,8 +278,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
     Child child(argv, display);
     std::optional<ExitStatus> status = child.wait(timeout);
     if (!status) {
-        child.signal(SIGKILL);
-        status = child.wait(std::chrono::seconds(5));
+        status = child.stop(std::chrono::milliseconds(0));
     }
     CommandResult result{status.value_or(ExitStatus{false, SIGKILL}), {}, {}};
     result.out = child.collectStdout();

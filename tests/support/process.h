@@ -1,7 +1,11 @@
-// Child processes for the tests: the viewer, Xvfb and the X tools, started with
-// their own environment and their output captured through pipes.
+// Child processes for the tests: the viewer, Xvfb, a window manager and the X
+// tools, started with their own environment and their output captured through
+// pipes. However a child behaves, it does not outlive its test: it is killed
+// with its whole process group when its Child goes, and the kernel signals it
+// when the test process itself dies (even by SIGKILL, when no destructor runs).
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -16,19 +20,40 @@ struct ExitStatus {
     int code = 0;        // exit status, or the signal number
 };
 
-// A running child. Its standard output and error are pipes, read by collect().
+struct ChildOptions {
+    // DISPLAY for the child; without one it keeps the test's own environment's.
+    std::optional<std::string> display;
+    // NAME=VALUE entries that replace or add to the test's environment.
+    std::vector<std::string> environment;
+    // Standard output and error into pipes for collectStdout/collectStderr; when
+    // false they go to /dev/null, for a long-lived child nobody reads.
+    bool capture = true;
+    // A descriptor handed on to the child as its descriptor 3, or -1.
+    int passFd = -1;
+    // What the child receives when the thread that started it ends (the test
+    // process dies): SIGKILL, or SIGTERM for a server that should tidy up first.
+    int deathSignal = SIGKILL;
+};
+
+// A running child, in a process group of its own. Start children from the test's
+// main thread: the kernel ties the signal on the parent's death to the thread
+// that forked.
 class Child {
   public:
     Child(const std::vector<std::string>& argv, const std::string& display);
+    Child(const std::vector<std::string>& argv, const ChildOptions& options);
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    ~Child(); // kills the child if it still runs
+    ~Child(); // kills the child and its process group if it still runs
 
     pid_t pid() const { return pid_; }
     bool running();
     // Waits for the end; nullopt if the child is still running after the timeout.
     std::optional<ExitStatus> wait(std::chrono::milliseconds timeout);
-    void signal(int signo) const;
+    void signal(int signo) const; // to the child alone
+    // SIGTERM, and SIGKILL to its process group if it has not ended after the
+    // grace period; nullopt if even that did not end it within a few seconds.
+    std::optional<ExitStatus> stop(std::chrono::milliseconds grace);
     // Everything the child wrote so far; call after it ended for the whole text.
     std::string collectStdout();
     std::string collectStderr();

@@ -1,5 +1,5 @@
 // A private X server for one test: Xvfb on a free display that it picks itself,
-// stopped again when the test ends.
+// stopped again when the test ends, or told to end when the test process dies.
 #pragma once
 
 #include "process.h"
@@ -17,9 +17,10 @@ class XServer {
     ~XServer();
 
     const std::string& display() const { return display_; } // for example ":3"
+    pid_t pid() const { return process_->pid(); }
 
   private:
-    pid_t pid_ = -1;
+    std::unique_ptr<Child> process_;
     std::string display_;
 };
 

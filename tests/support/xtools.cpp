@@ -1,4 +1,4 @@
-// Thin wrappers over xdotool and xwininfo.
+// Thin wrappers over xdotool, xwininfo and xprop.
 #include "xtools.h"
 
 #include "process.h"
@@ -75,6 +75,48 @@ std::string windowTitle(const std::string& display, const std::string& windowId)
         throw std::runtime_error("xwininfo printed no window name");
     }
     return match[1];
+}
+
+unsigned long windowNumber(const std::string& windowId) {
+    return std::stoul(windowId, nullptr, 0);
+}
+
+std::string topLevelWindow(const std::string& display, const std::string& windowId) {
+    std::string window = windowId;
+    for (int depth = 0; depth < 16; ++depth) {
+        const CommandResult tree = runCommand({"xwininfo", "-tree", "-id", window}, display);
+        std::smatch root;
+        std::smatch parent;
+        if (!std::regex_search(tree.out, root, std::regex(R"(Root window id: (0x[0-9a-f]+))")) ||
+            !std::regex_search(tree.out, parent,
+                               std::regex(R"(Parent window id: (0x[0-9a-f]+))"))) {
+            throw std::runtime_error("xwininfo printed no parent of window " + window);
+        }
+        if (windowNumber(parent[1]) == windowNumber(root[1])) {
+            return window;
+        }
+        window = parent[1];
+    }
+    throw std::runtime_error("window " + windowId + " is nested too deeply");
+}
+
+std::optional<FrameExtents> frameExtents(const std::string& display, const std::string& windowId) {
+    const CommandResult prop =
+        runCommand({"xprop", "-id", windowId, "_NET_FRAME_EXTENTS"}, display);
+    std::smatch m;
+    if (!std::regex_search(prop.out, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))"))) {
+        return std::nullopt;
+    }
+    return FrameExtents{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+std::optional<unsigned long> activeWindow(const std::string& display) {
+    const CommandResult prop = runCommand({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, display);
+    std::smatch m;
+    if (!std::regex_search(prop.out, m, std::regex(R"(window id # (0x[0-9a-f]+))"))) {
+        return std::nullopt;
+    }
+    return windowNumber(m[1]);
 }
 
 void xdotool(const std::string& display, const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ std::string waitForWindow(const std::string& display, const std::string& name,
                           std::chrono::milliseconds timeout = std::chrono::seconds(15));
 Geometry windowGeometry(const std::string& display, const std::string& windowId);
 std::string windowTitle(const std::string& display, const std::string& windowId);
+
+// The window that holds this one directly below the root: the window manager's
+// frame around it, or the window itself where nothing reparented it.
+std::string topLevelWindow(const std::string& display, const std::string& windowId);
+
+// What a window manager reserves around a client for its decoration
+// (_NET_FRAME_EXTENTS); nullopt where no window manager set it.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<FrameExtents> frameExtents(const std::string& display, const std::string& windowId);
+
+// The window the window manager calls active (_NET_ACTIVE_WINDOW), as a number.
+std::optional<unsigned long> activeWindow(const std::string& display);
+// A window id as xdotool (decimal) or xprop and xwininfo (hexadecimal) print it.
+unsigned long windowNumber(const std::string& windowId);
 
 // xdotool with the given arguments; throws if it fails.
 void xdotool(const std::string& display, const std::vector<std::string>& args);

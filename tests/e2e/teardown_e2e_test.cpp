@@ -1,0 +1,177 @@
+// However the viewer misbehaves, and even when the test process is killed, the
+// viewer, its window manager and its X server do not outlive the test, and no
+// wait outlasts its deadline.
+#include "viewer_process.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The state letter and parent of a process from /proc; nullopt once it is gone.
+std::optional<std::pair<char, pid_t>> stateAndParent(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t name = text.rfind(')'); // the command name may hold anything
+    if (name == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(text.substr(name + 1));
+    char state = '?';
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return std::pair{state, parent};
+}
+
+// Running, or stopped: anything but ended. A process that ended and is one of
+// ours is reaped on the way.
+bool alive(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, WNOHANG);
+    const auto process = stateAndParent(pid);
+    return process && process->first != 'Z';
+}
+
+bool goneWithin(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (alive(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// This process's children, ended ones that nobody reaped included.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto process = stateAndParent(std::stoi(name));
+        if (process && process->second == getpid()) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = std::filesystem::temp_directory_path() / "quelvane-teardown-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
+    // It ignores SIGTERM, never ends, and leaves a child of its own behind.
+    const TempDir dir;
+    const std::filesystem::path grandchild = dir.path() / "grandchild";
+    const std::string script =
+        "trap '' TERM; sleep 1000 & echo $! >'" + grandchild.string() + "'; wait";
+    try {
+        e2e::Viewer viewer({"sh", "-c", script});
+        ADD_FAILURE() << "a window appeared";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no window named"), std::string::npos) << e.what();
+    }
+    pid_t sleeper = 0;
+    std::ifstream(grandchild) >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(goneWithin(sleeper, 10s)) << "the child's own child still runs";
+    ::kill(sleeper, SIGKILL);
+    EXPECT_EQ(children(), std::vector<pid_t>{}) << "the X server or the child was left behind";
+}
+
+class Teardown : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
+    std::vector<pid_t> started;
+    {
+        e2e::Viewer viewer(GetParam());
+        started = viewer.processes();
+        // Stopped: it neither reads its events nor draws nor writes its output.
+        viewer.process().signal(SIGSTOP);
+        viewer.key("Escape");
+        EXPECT_NONFATAL_FAILURE(viewer.waitForExit(), "the viewer did not end within 10 s");
+        EXPECT_EQ(viewer.process().collectStdout(), ""); // its report is still in its buffer
+    }
+    for (pid_t pid : started) {
+        EXPECT_FALSE(alive(pid)) << pid;
+    }
+    EXPECT_EQ(children(), std::vector<pid_t>{});
+}
+
+TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
+    // What the killed process leaves behind comes to this one, which can then
+    // tell for certain when they end.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::vector<pid_t> started;
+    std::string display;
+    {
+        testsupport::Child abandoning(
+            {ABANDONED_VIEWER_BINARY, GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
+            testsupport::ChildOptions{});
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!abandoning.collectStdout().ends_with("ready\n") && abandoning.running() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        std::istringstream report(abandoning.collectStdout());
+        std::string word;
+        report >> word >> display;
+        for (pid_t pid = 0; report >> pid;) {
+            started.push_back(pid);
+        }
+        ASSERT_EQ(started.size(), GetParam() == e2e::Desktop::Openbox ? 3U : 2U)
+            << abandoning.collectStdout() << abandoning.collectStderr();
+        for (pid_t pid : started) {
+            ASSERT_TRUE(alive(pid)) << pid;
+        }
+        abandoning.signal(SIGKILL); // as CTest ends a test that ran out of time
+        const auto status = abandoning.wait(10s);
+        ASSERT_TRUE(status && !status->exited && status->code == SIGKILL);
+    }
+    for (pid_t pid : started) {
+        EXPECT_TRUE(goneWithin(pid, 10s)) << pid << " still runs";
+        ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
+    }
+    // Xvfb ended on SIGTERM and took its socket away: the display is free again.
+    const std::filesystem::path socket = "/tmp/.X11-unix/X" + display.substr(1);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Teardown, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+
+} // namespace

@@ -1,0 +1,132 @@
+// Starting Openbox with a configuration of the test's own, in a directory that
+// also serves as its HOME, so that nothing of the user's or the system's applies.
+#include "openbox.h"
+
+#include "xtools.h"
+
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+// A plain desktop: new windows get the focus, a click focuses and raises and
+// still reaches the window, and windows keep the position they ask for when
+// they ask for one. No key is bound (without a keyboard section Openbox would
+// bind its own, Alt+F4 among them), so that every key reaches the window.
+constexpr const char* CONFIGURATION = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus>
+    <focusNew>yes</focusNew>
+    <followMouse>no</followMouse>
+  </focus>
+  <placement>
+    <policy>Smart</policy>
+  </placement>
+  <theme>
+    <name>Clearlooks</name>
+    <titleLayout>NLIMC</titleLayout>
+  </theme>
+  <desktops>
+    <number>1</number>
+  </desktops>
+  <mouse>
+    <context name="Frame">
+      <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+  <keyboard>
+    <chainQuitKey>C-g</chainQuitKey>
+  </keyboard>
+  <menu>
+    <file>menu.xml</file>
+  </menu>
+</openbox_config>
+)";
+
+constexpr const char* MENU = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_menu xmlns="http://openbox.org/3.4/menu">
+  <menu id="root-menu" label="Openbox"/>
+</openbox_menu>
+)";
+
+// The name of the window manager that announces itself on the root window
+// (_NET_SUPPORTING_WM_CHECK pointing at a window of its own that says its name).
+std::string managerName(const std::string& display) {
+    const CommandResult root = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display);
+    std::smatch id;
+    if (!std::regex_search(root.out, id, std::regex(R"(window id # (0x[0-9a-f]+))"))) {
+        return "";
+    }
+    const CommandResult check =
+        runCommand({"xprop", "-id", id[1], "-notype", "_NET_WM_NAME"}, display);
+    std::smatch name;
+    if (!std::regex_search(check.out, name, std::regex(R"re(_NET_WM_NAME = "(.*)")re"))) {
+        return "";
+    }
+    return name[1];
+}
+
+} // namespace
+
+Openbox::Openbox(const std::string& display) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelvane-openbox-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a directory for Openbox");
+    }
+    home_ = pattern;
+    const std::filesystem::path config = home_ / ".config";
+    std::filesystem::create_directories(config / "openbox");
+    std::ofstream(config / "openbox" / "rc.xml") << CONFIGURATION;
+    std::ofstream(config / "openbox" / "menu.xml") << MENU;
+
+    ChildOptions options;
+    options.display = display;
+    options.environment = {"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + config.string(),
+                           "XDG_CONFIG_DIRS=" + config.string(),
+                           "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
+                           "XDG_DATA_HOME=" + (home_ / ".local").string()};
+    try {
+        process_ = std::make_unique<Child>(
+            std::vector<std::string>{"openbox", "--sm-disable", "--config-file",
+                                     (config / "openbox" / "rc.xml").string()},
+            options);
+    } catch (const std::exception& e) {
+        std::filesystem::remove_all(home_);
+        throw std::runtime_error(std::string(e.what()) + ": is openbox installed?");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (managerName(display) != "Openbox") {
+        if (!process_->running() || std::chrono::steady_clock::now() >= deadline) {
+            const std::string err = process_->collectStderr();
+            process_.reset();
+            std::filesystem::remove_all(home_);
+            throw std::runtime_error("Openbox did not take charge of " + display +
+                                     " within 20 s: " + err);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Read once at the start and not needed again: gone now, nothing is left
+    // behind even if the test process is killed.
+    std::filesystem::remove_all(home_);
+}
+
+Openbox::~Openbox() {
+    process_->stop(std::chrono::seconds(5));
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+} // namespace testsupport
