@@ -315,8 +315,9 @@ double cellWidth() {
 
 std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::Box box) {
     std::vector<std::uint8_t> pixels;
-    for (int y = box.top; y <= box.bottom; ++y) {
-        for (int x = box.left; x <= box.right; ++x) {
+    // Only what the picture holds: a short grab gives fewer pixels, never others.
+    for (int y = std::max(box.top, 0); y <= std::min(box.bottom, image.height - 1); ++y) {
+        for (int x = std::max(box.left, 0); x <= std::min(box.right, image.width - 1); ++x) {
             const testsupport::Rgb c = image.at(x, y);
             pixels.insert(pixels.end(),
                           {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),

@@ -3,6 +3,7 @@
 
 #include "process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +24,12 @@ bool isBlack(Rgb c) {
 }
 
 Footprint footprint(const Image& image, bool (*test)(Rgb), Box region) {
+    // A grab taken while the window is still being mapped can be smaller than the
+    // window: only the part of the region that the picture holds is looked at.
+    region.left = std::max(region.left, 0);
+    region.top = std::max(region.top, 0);
+    region.right = std::min(region.right, image.width - 1);
+    region.bottom = std::min(region.bottom, image.height - 1);
     Footprint result;
     result.box = {image.width, image.height, -1, -1};
     for (int y = region.top; y <= region.bottom; ++y) {
