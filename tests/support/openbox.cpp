@@ -4,6 +4,8 @@
 
 #include "xtools.h"
 
+#include <X11/Xlib.h>
+
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -79,6 +81,45 @@ std::string managerName(const std::string& display) {
     return name[1];
 }
 
+// Maps a small window of its own until Openbox has framed it. Openbox announces
+// itself on the root window before it has finished starting (loading its theme
+// can take a while, when the font cache must be rebuilt), and a window mapped in
+// between is never managed: it stays unmapped for good. Mapping again after a
+// while covers a request that was lost that way; a framed probe means Openbox
+// handles new windows from now on.
+bool framesNewWindows(const std::string& display, std::chrono::steady_clock::time_point deadline) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(x);
+    const Window probe = XCreateSimpleWindow(x, root, 0, 0, 8, 8, 0, 0, 0);
+    XStoreName(x, probe, "quelvane openbox probe");
+    bool framed = false;
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(x, probe);
+        XSync(x, False);
+        const auto remap = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!framed && std::chrono::steady_clock::now() < remap) {
+            Window treeRoot = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(x, probe, &treeRoot, &parent, &children, &count) != 0) {
+                XFree(children);
+                framed = parent != root;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!framed) {
+            XUnmapWindow(x, probe);
+        }
+    }
+    XDestroyWindow(x, probe);
+    XCloseDisplay(x);
+    return framed;
+}
+
 } // namespace
 
 Openbox::Openbox(const std::string& display) {
@@ -117,6 +158,13 @@ Openbox::Openbox(const std::string& display) {
                                      " within 20 s: " + err);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!framesNewWindows(display, deadline)) {
+        const std::string err = process_->collectStderr();
+        process_.reset();
+        std::filesystem::remove_all(home_);
+        throw std::runtime_error("Openbox did not frame a new window on " + display +
+                                 " within 20 s: " + err);
     }
     // Read once at the start and not needed again: gone now, nothing is left
     // behind even if the test process is killed.
