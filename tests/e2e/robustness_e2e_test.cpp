@@ -6,7 +6,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <thread>
 
@@ -36,13 +38,20 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
         }
     }
     // Then the same changes over and over. The resident size still creeps up for
-    // some twenty seconds and then swings by about a megabyte as buffers come and
-    // go, so compare the peaks of the last two quarters of the minute: a leak
-    // raises the last above the one before.
+    // some twenty seconds (longer on a busy machine), and it jumps up and back by
+    // one block of the heap, 1 MiB and a page, as buffers come and go, whenever
+    // a reading happens to fall. So the last two quarters of the minute are
+    // compared by both their highest and their lowest readings: a leak raises
+    // the whole band, its top and its bottom; a jump or the last of the creep
+    // moves only one of them.
+    struct Band {
+        long lowest = LONG_MAX;
+        long highest = 0;
+    };
     const auto settled = start + 30s;
     const auto half = start + 45s;
-    long firstPeak = 0;
-    long secondPeak = 0;
+    Band third;
+    Band fourth;
     std::size_t next = 0;
     while (std::chrono::steady_clock::now() - start < 60s) {
         viewer.choose({"Geometric Object", e2e::SHAPE_MENU[next++ % e2e::SHAPE_MENU.size()]});
@@ -57,13 +66,19 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= settled) {
-            long& peak = now < half ? firstPeak : secondPeak;
-            peak = std::max(peak, residentKiB(pid));
+            Band& band = now < half ? third : fourth;
+            const long resident = residentKiB(pid);
+            band.lowest = std::min(band.lowest, resident);
+            band.highest = std::max(band.highest, resident);
         }
     }
-    ASSERT_GT(firstPeak, 0);
-    ASSERT_GT(secondPeak, 0);
-    EXPECT_LT(secondPeak - firstPeak, 1024) << "third quarter peaked at " << firstPeak << " KiB";
+    ASSERT_GT(third.highest, 0);
+    ASSERT_GT(fourth.highest, 0);
+    const bool bandRose =
+        fourth.highest - third.highest >= 1024 && fourth.lowest - third.lowest >= 1024;
+    EXPECT_FALSE(bandRose) << "resident size, third quarter " << third.lowest << " to "
+                           << third.highest << " KiB, fourth " << fourth.lowest << " to "
+                           << fourth.highest << " KiB";
     viewer.quitWithEscape();
 }
 
