@@ -27,6 +27,12 @@ long residentKiB(pid_t pid) {
 }
 
 TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The viewer of a sanitizer build holds freed memory in quarantine for a
+    // while, by design: its resident size grows whether or not it leaks, and
+    // the leak checker at its exit is what watches for leaks there.
+    GTEST_SKIP() << "the resident size says nothing under AddressSanitizer";
+#endif
     e2e::Viewer viewer;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = viewer.process().pid();
