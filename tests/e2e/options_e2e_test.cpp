@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -60,45 +56,11 @@ std::set<Listed> optionsInManual() {
 // The window's pixels above the overlay, where the turning shape is.
 constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
-// A picture of the window showing a drawn frame: all three lines of the
-// overlay. Just after the window is shown, or brought back from an icon, it
-// may hold only its background, or not yet be readable at all.
-testsupport::Image drawnFrame(const std::string& display, const std::string& window) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (;;) {
-        try {
-            testsupport::Image shot = testsupport::grabWindow(display, window);
-            // While it is being mapped a grab can come back smaller than the
-            // window, which the overlay's rows would overrun.
-            if (shot.width == 350 && shot.height == 350 &&
-                e2e::lineText(shot, e2e::Line::Mode).count > 0 &&
-                e2e::lineText(shot, e2e::Line::Name).count > 0 &&
-                e2e::lineText(shot, e2e::Line::Counter).count > 0) {
-                return shot;
-            }
-        } catch (const std::runtime_error&) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the window shows no drawn frame");
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 // Frames keep coming: the picture changes within a generous time.
-void expectTurning(const std::string& display, const std::string& window) {
-    const std::vector<std::uint8_t> first = e2e::region(drawnFrame(display, window), SHAPE_AREA);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (e2e::region(drawnFrame(display, window), SHAPE_AREA) == first) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ADD_FAILURE() << "the picture stopped changing";
-            return;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+void expectTurning(const std::string& display, const std::string& window,
+                   testsupport::Child& viewer) {
+    EXPECT_NO_THROW(e2e::changedFrame(display, window, viewer,
+                                      e2e::drawnFrame(display, window, viewer), SHAPE_AREA));
 }
 
 void expectFixedPlace(const std::string& display, const std::string& window) {
@@ -109,20 +71,15 @@ void expectFixedPlace(const std::string& display, const std::string& window) {
     EXPECT_EQ(g.height, 350);
 }
 
-// Escape on the window; the viewer ends with the credits and status 1.
-void expectQuitsOnEscape(testsupport::Child& child, const std::string& display,
+// Escape on the window; the viewer ends with its report, the credits and status 1.
+void expectQuitsOnEscape(testsupport::Child& viewer, const std::string& display,
                          const std::string& window) {
     const testsupport::Geometry g = testsupport::windowGeometry(display, window);
     testsupport::xdotool(display, {"mousemove", std::to_string(g.x + g.width / 2),
                                    std::to_string(g.y + g.height / 2)});
     testsupport::xdotool(display, {"key", "Escape"});
-    const std::optional<testsupport::ExitStatus> status = child.wait(10s);
-    ASSERT_TRUE(status.has_value()) << "the viewer did not end";
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 1);
-    const std::string out = child.collectStdout();
+    const std::string out = e2e::expectQuitWithCredits(viewer);
     EXPECT_NE(out.find("\nTouches :\n\tESC - Quitter\n"), std::string::npos) << out;
-    EXPECT_TRUE(out.ends_with(e2e::CREDITS)) << out;
 }
 
 // What the viewer wrote on standard error. A sanitizer build's leak checker
@@ -137,7 +94,7 @@ std::string viewerErrors(const std::string& err) {
 // always is, turning, and quitting on Escape; it prints nothing on standard error.
 void expectRunsAsUsual(e2e::Viewer& viewer) {
     expectFixedPlace(viewer.display(), viewer.window());
-    expectTurning(viewer.display(), viewer.window());
+    expectTurning(viewer.display(), viewer.window(), viewer.process());
     expectQuitsOnEscape(viewer.process(), viewer.display(), viewer.window());
     EXPECT_EQ(viewerErrors(viewer.process().collectStderr()), "");
 }
@@ -159,7 +116,7 @@ void displayElsewhere() {
         testsupport::waitForWindow(named.display(), testsupport::exactName(e2e::TITLE));
     EXPECT_EQ(testsupport::windowTitle(named.display(), window), e2e::TITLE);
     expectFixedPlace(named.display(), window);
-    expectTurning(named.display(), window);
+    expectTurning(named.display(), window, child);
     EXPECT_TRUE(
         testsupport::findWindows(fromEnvironment.display(), testsupport::exactName(e2e::TITLE))
             .empty());
@@ -181,54 +138,6 @@ void iconicHint() {
     expectRunsAsUsual(viewer);
 }
 
-// An Xvfb started with options of the test's own, such as +iglx, which the
-// shared server does not take. It picks a free display itself and writes it
-// to a file; the server is asked to end when the test ends.
-class OwnServer {
-  public:
-    explicit OwnServer(const std::vector<std::string>& options) {
-        static int count = 0;
-        file_ = std::filesystem::temp_directory_path() /
-                ("quelvane-display-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-        std::vector<std::string> argv{
-            "sh",           "-c",        "exec Xvfb -displayfd 3 \"$@\" 3>\"$0\"",
-            file_.string(), "-screen",   "0",
-            "1024x768x24",  "-nolisten", "tcp",
-            "-noreset"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        xvfb_ = std::make_unique<testsupport::Child>(argv, "");
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        for (;;) {
-            std::ifstream in(file_);
-            std::string number;
-            if (std::getline(in, number) && !in.eof() && !number.empty()) {
-                display_ = ":" + number;
-                return;
-            }
-            if (!xvfb_->running() || std::chrono::steady_clock::now() >= deadline) {
-                throw std::runtime_error("Xvfb did not report a display: " +
-                                         xvfb_->collectStderr());
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-    ~OwnServer() {
-        xvfb_->signal(SIGTERM); // a killed server would leave its lock file behind
-        xvfb_->wait(5s);
-        std::error_code ignored;
-        std::filesystem::remove(file_, ignored);
-    }
-
-    const std::string& display() const { return display_; }
-
-  private:
-    std::filesystem::path file_;
-    std::unique_ptr<testsupport::Child> xvfb_;
-    std::string display_;
-};
-
 void directInsisted() {
     // Where direct rendering works, as with Mesa on the tests' Xvfb, as usual.
     asUsual({"-direct"});
@@ -236,7 +145,7 @@ void directInsisted() {
     // an X server that allows it), GLUT gives up and says why. Without -direct
     // the viewer would open its window there, though Mesa's indirect client
     // then reads past a buffer of its own, which a sanitizer build reports.
-    OwnServer indirectOnly({"+iglx"});
+    const testsupport::XServer indirectOnly({"+iglx"});
     const std::vector<std::string> argv{"env", "LIBGL_ALWAYS_INDIRECT=1", QUELVANE_BINARY,
                                         "-direct"};
     const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
@@ -338,7 +247,7 @@ TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
     // Brought back, it shows turning frames and quits on Escape as usual.
     testsupport::xdotool(display, {"windowactivate", "--sync", window});
     testsupport::waitForWindow(display, testsupport::exactName(e2e::TITLE));
-    expectTurning(display, window);
+    expectTurning(display, window, viewer);
     expectQuitsOnEscape(viewer, display, window);
 }
 

@@ -17,6 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never resized
+
 const std::vector<std::string>& entriesOf(const std::string& label) {
     if (label == "Mode") {
         return MODE_MENU;
@@ -161,24 +163,27 @@ std::vector<pid_t> Viewer::processes() const {
     return pids;
 }
 
-testsupport::Image Viewer::screenshot() const {
+testsupport::Image drawnFrame(const std::string& display, const std::string& window,
+                              testsupport::Child& viewer) {
     // Until the next swap a window that was just shown or exposed again holds only
-    // its background: every drawn frame has all three lines of the overlay.
+    // its background: every drawn frame has all three lines of the overlay. While
+    // the window is being mapped a grab can also come back smaller than it.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (;;) {
         testsupport::Image shot;
         try {
-            shot = testsupport::grabWindow(display(), window_);
+            shot = testsupport::grabWindow(display, window);
         } catch (const std::runtime_error&) {
-            if (process_->running()) {
+            if (viewer.running()) {
                 throw;
             }
-            const testsupport::ExitStatus status = *process_->wait(0ms);
+            const testsupport::ExitStatus status = *viewer.wait(0ms);
             throw std::runtime_error(
                 std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
                 std::to_string(status.code) + ") while a picture of it was awaited");
         }
-        if (lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
+        if (shot.width == WINDOW_SIZE && shot.height == WINDOW_SIZE &&
+            lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
             lineText(shot, Line::Counter).count > 0) {
             return shot;
         }
@@ -189,11 +194,12 @@ testsupport::Image Viewer::screenshot() const {
     }
 }
 
-testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
-                                   bool (*test)(testsupport::Rgb)) const {
+testsupport::Image changedFrame(const std::string& display, const std::string& window,
+                                testsupport::Child& viewer, const testsupport::Image& since,
+                                testsupport::Box area, bool (*test)(testsupport::Rgb)) {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     for (;;) {
-        testsupport::Image shot = screenshot();
+        testsupport::Image shot = drawnFrame(display, window, viewer);
         if (!samePixels(shot, since, area, test)) {
             return shot;
         }
@@ -202,6 +208,33 @@ testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport:
         }
         std::this_thread::sleep_for(10ms);
     }
+}
+
+testsupport::ExitStatus waitForExit(testsupport::Child& viewer) {
+    const std::optional<testsupport::ExitStatus> status = viewer.wait(10s);
+    if (!status) {
+        ADD_FAILURE() << "the viewer did not end within 10 s";
+        return {false, 0};
+    }
+    return *status;
+}
+
+std::string expectQuitWithCredits(testsupport::Child& viewer) {
+    const testsupport::ExitStatus status = waitForExit(viewer);
+    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
+    EXPECT_EQ(status.code, 1) << "exit status";
+    const std::string out = viewer.collectStdout();
+    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
+    return out;
+}
+
+testsupport::Image Viewer::screenshot() const {
+    return drawnFrame(display(), window_, *process_);
+}
+
+testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
+                                   bool (*test)(testsupport::Rgb)) const {
+    return changedFrame(display(), window_, *process_, since, area, test);
 }
 
 testsupport::Image Viewer::settled() const {
@@ -273,21 +306,11 @@ void Viewer::choose(const std::vector<std::string>& path) const {
 }
 
 testsupport::ExitStatus Viewer::waitForExit() {
-    const std::optional<testsupport::ExitStatus> status = process_->wait(10s);
-    if (!status) {
-        ADD_FAILURE() << "the viewer did not end within 10 s";
-        return {false, 0};
-    }
-    return *status;
+    return e2e::waitForExit(*process_);
 }
 
 std::string Viewer::expectQuitWithCredits() {
-    const testsupport::ExitStatus status = waitForExit();
-    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
-    EXPECT_EQ(status.code, 1) << "exit status";
-    const std::string out = process_->collectStdout();
-    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
-    return out;
+    return e2e::expectQuitWithCredits(*process_);
 }
 
 std::string Viewer::quitWithEscape() {

@@ -93,6 +93,16 @@ class Viewer {
     std::string window_;
 };
 
+// The same for a viewer started by other means, whose window is known: one on
+// another display than a Viewer's own, or one whose window was not shown at once.
+testsupport::Image drawnFrame(const std::string& display, const std::string& window,
+                              testsupport::Child& viewer);
+testsupport::Image changedFrame(const std::string& display, const std::string& window,
+                                testsupport::Child& viewer, const testsupport::Image& since,
+                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr);
+testsupport::ExitStatus waitForExit(testsupport::Child& viewer);
+std::string expectQuitWithCredits(testsupport::Child& viewer);
+
 // The overlay's lines, top to bottom: mode, shape name, counter.
 enum class Line { Mode, Name, Counter };
 // The rows just above a line's baseline, where no other line's descenders reach,

@@ -11,22 +11,22 @@
 
 namespace testsupport {
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     // Xvfb tidies up its socket on SIGTERM, so that is what it gets should the
     // test die before it has stopped the server itself.
-    ChildOptions options;
-    options.capture = false;
-    options.passFd = fds[1];
-    options.deathSignal = SIGTERM;
+    ChildOptions child;
+    child.capture = false;
+    child.passFd = fds[1];
+    child.deathSignal = SIGTERM;
     try {
-        process_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3",
-                                                                    "-screen", "0", "1024x768x24",
-                                                                    "-nolisten", "tcp", "-noreset"},
-                                           options);
+        std::vector<std::string> argv{"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                                      "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        process_ = std::make_unique<Child>(argv, child);
     } catch (const std::exception& e) {
         close(fds[0]);
         close(fds[1]);

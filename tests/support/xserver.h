@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class XServer {
   public:
-    XServer(); // throws if Xvfb does not come up
+    // Options of the test's own are added to the usual ones, such as +iglx.
+    explicit XServer(const std::vector<std::string>& options = {}); // throws if it does not come up
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer();
