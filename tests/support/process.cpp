@@ -108,10 +108,6 @@ void closeIfOpen(int& fd) {
     }
 }
 
-} // namespace
-
-namespace {
-
 ChildOptions onDisplay(const std::string& display) {
     ChildOptions options;
     options.display = display;
