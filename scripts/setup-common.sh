@@ -38,6 +38,15 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# build_depends CONTROL: the packages named in its Build-Depends, the first of
+# each alternative, without versions, architectures or profiles; debhelper for
+# its compat level.
+build_depends() {
+    awk 'on && /^[^ \t]/ { exit } /^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on' "$1" |
+        tr ',' '\n' | sed -e 's/|.*//' -e 's/[([<].*//' -e 's/:.*//' -e 's/[[:space:]]//g' |
+        sed -e '/^$/d' -e 's/^debhelper-compat$/debhelper/'
+}
+
 # source_files: the files a fresh clone of the checkout has, one a line: the
 # tracked ones and new ones git does not ignore, or, outside git, all but builds.
 source_files() {

@@ -226,8 +226,8 @@ class PackageCache {
             "cd \"$1\" && source scripts/setup-common.sh && files=$(source_files | LC_ALL=C sort) "
             "&& { printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 sha256sum; "
             "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; "
-            "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" cmake g++ "
-            "freeglut3-dev libglu1-mesa-dev 2>/dev/null; } "
+            "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" g++ "
+            "$(build_depends debian/control) 2>/dev/null; } "
             "| sha256sum | cut -c1-20",
             {SOURCE_DIR.string()});
         if (key.status.code != 0 || key.out.size() < 20) {
