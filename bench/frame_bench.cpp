@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/viewer_state.h"
 #include "render/render.h"
+#include "render/shapes.h"
 
 #include "image.h"
 #include "xserver.h"

@@ -5,10 +5,16 @@
 
 #include <GL/glut.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+constexpr std::array<GLfloat, 4> LIGHT_WHITE{1.0F, 1.0F, 1.0F, 1.0F};
+constexpr std::array<GLfloat, 4> LIGHT_POSITION{0.5F, 2.0F, -0.8F, 1.0F};
+constexpr std::array<GLfloat, 4> MATERIAL_SPECULAR{0.5F, 0.5F, 0.5F, 1.0F};
+constexpr GLfloat MATERIAL_SHININESS = 50.0F;
 
 // A driver may answer a string query with nothing; printf must never see a null.
 const char* orNull(const char* text) {

@@ -1,12 +1,9 @@
-// The one record of everything that changes while the viewer runs, and the
-// fixed light and material values that start-up hands to OpenGL once.
+// The one record of everything that changes while the viewer runs. It needs
+// nothing from GL or the drawing code, so every part of the program can read it.
 #pragma once
 
-#include "render/shapes.h"
+#include "app/shape_values.h"
 
-#include <GL/gl.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +27,3 @@ struct ViewerState {
 
 // The single instance, ready before main runs.
 extern ViewerState viewer;
-
-inline constexpr std::array<GLfloat, 4> LIGHT_WHITE{1.0F, 1.0F, 1.0F, 1.0F};
-inline constexpr std::array<GLfloat, 4> LIGHT_POSITION{0.5F, 2.0F, -0.8F, 1.0F};
-inline constexpr std::array<GLfloat, 4> MATERIAL_SPECULAR{0.5F, 0.5F, 0.5F, 1.0F};
-inline constexpr GLfloat MATERIAL_SHININESS = 50.0F;

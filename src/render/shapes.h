@@ -1,21 +1,16 @@
-// The nine shapes Quelvane can show: their menu values, their names and the
-// GLUT calls that draw them. The shape menu and the frame both read this table.
+// The nine shapes Quelvane can show, by menu value: their names and the GLUT
+// calls that draw them. The shape menu and the frame both read this table.
 #pragma once
+
+#include "app/shape_values.h"
+#include "app/viewer_state.h"
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-
-inline constexpr std::int32_t SHAPE_CUBE = 1001;
-inline constexpr std::int32_t SHAPE_SPHERE = 1002;
-inline constexpr std::int32_t SHAPE_CONE = 1003;
-inline constexpr std::int32_t SHAPE_TORUS = 1004;
-inline constexpr std::int32_t SHAPE_DODECAHEDRON = 1005;
-inline constexpr std::int32_t SHAPE_OCTAHEDRON = 1006;
-inline constexpr std::int32_t SHAPE_TETRAHEDRON = 1007;
-inline constexpr std::int32_t SHAPE_ICOSAHEDRON = 1008;
-inline constexpr std::int32_t SHAPE_TEAPOT = 1009;
+#include <string_view>
 
 struct ShapeRow {
     std::int32_t value; // the shape's menu value, also kept in ViewerState::shapeId
@@ -54,3 +49,15 @@ constexpr const ShapeRow* findShape(std::int32_t value) {
     }
     return nullptr;
 }
+
+// The overlay copies a name into the state's buffer, which must hold the longest
+// one whole; and the state starts with the name of the shape it starts with.
+static_assert(std::ranges::all_of(SHAPE_CATALOGUE,
+                                  [](const ShapeRow& row) {
+                                      return std::string_view{row.name}.size() < SHAPE_NAME_SIZE;
+                                  }),
+              "every shape name fits the state's name buffer with its terminator");
+// (A start value of no shape would not even compile: nullptr cannot be read.)
+static_assert(std::string_view{findShape(ViewerState{}.shapeId)->name} ==
+                  std::string_view{ViewerState{}.shapeName},
+              "the start name is the start shape's name");

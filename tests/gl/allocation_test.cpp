@@ -5,6 +5,7 @@
 #include "anim/anim.h"
 #include "app/startup.h"
 #include "render/render.h"
+#include "render/shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "app/startup.h"
 #include "render/render.h"
+#include "render/shapes.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>

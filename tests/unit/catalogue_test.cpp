@@ -1,11 +1,10 @@
 // The shape table: values, names and the exact GLUT call of each mode.
-#include "app/viewer_state.h"
 #include "recording_gl.h"
 #include "render/shapes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -45,12 +44,6 @@ TEST(ShapeCatalogue, RowsAreTheNineShapesInMenuOrderWithTheirExactCalls) {
         EXPECT_STREQ(row.name, EXPECTED[i].name);
         EXPECT_EQ(onlyCall(row.drawSolid), EXPECTED[i].solidCall);
         EXPECT_EQ(onlyCall(row.drawWire), EXPECTED[i].wireCall);
-    }
-}
-
-TEST(ShapeCatalogue, EveryNameFitsTheShapeNameBufferWithItsTerminator) {
-    for (const ShapeRow& row : SHAPE_CATALOGUE) {
-        EXPECT_LT(std::strlen(row.name), sizeof ViewerState{}.shapeName) << row.name;
     }
 }
 

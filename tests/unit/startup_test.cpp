@@ -24,12 +24,6 @@ TEST(ViewerState, StartsWithASolidCubeAtRestAndCounterZero) {
     EXPECT_FALSE(viewer.antialias);
 }
 
-TEST(ViewerState, StartNameMatchesTheStartShape) {
-    const ShapeRow* row = findShape(ViewerState{}.shapeId);
-    ASSERT_NE(row, nullptr);
-    EXPECT_STREQ(row->name, ViewerState{}.shapeName);
-}
-
 struct ProjectionCase {
     int width, height;
     int viewportWidth, viewportHeight;
