@@ -27,20 +27,13 @@ const char* glString(GLenum name) {
 
 } // namespace
 
-void printReport(const char* vendor, const char* renderer, const char* version) {
-    std::printf("%s\n", orNull(vendor));
-    std::printf("%s\n", orNull(renderer));
-    std::printf("%s\n", orNull(version));
+void initGraphics() {
+    // One statement each: the order in which a call's arguments are evaluated is unspecified.
+    std::printf("%s\n", orNull(glString(GL_VENDOR)));
+    std::printf("%s\n", orNull(glString(GL_RENDERER)));
+    std::printf("%s\n", orNull(glString(GL_VERSION)));
     std::printf("\nTouches :\n");
     std::printf("\tESC - Quitter\n");
-}
-
-void initGraphics() {
-    // Asked one by one: the order in which a call's arguments are evaluated is unspecified.
-    const char* vendor = glString(GL_VENDOR);
-    const char* renderer = glString(GL_RENDERER);
-    const char* version = glString(GL_VERSION);
-    printReport(vendor, renderer, version);
 
     // The first rotation step measures from here, not from the clock's zero.
     viewer.lastElapsedMs = glutGet(GLUT_ELAPSED_TIME);

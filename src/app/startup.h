@@ -11,11 +11,8 @@ inline constexpr int WINDOW_Y = 100;
 inline constexpr const char* CREDITS_TEXT = "\nAuteur: Ondrel Brastel\n"
                                             "https://ondrel-brastel.example.org/\n";
 
-// Prints the OpenGL implementation's three strings and the key help. A string the
-// driver does not give is printed as "(null)".
-void printReport(const char* vendor, const char* renderer, const char* version);
-
-// Reports the implementation, starts the rotation clock and sets the light,
+// Prints the OpenGL implementation's three strings (one the driver does not give
+// as "(null)") and the key help, starts the rotation clock and sets the light,
 // material and the rest of the fixed state. Needs the window's context current.
 void initGraphics();
 

@@ -1,38 +1,12 @@
-// The menu tree, the decisions behind its entries, and the keyboard.
+// The menu tree, what each of its entries does, and the keyboard.
 #include "input/input.h"
 
+#include "app/shape_values.h"
 #include "app/startup.h"
 #include "app/viewer_state.h"
 #include "render/shapes.h"
 
 #include <GL/glut.h>
-
-MenuDecision decideMenu(MenuState current, int value) {
-    MenuDecision decision{current, LineSmoothing::Unchanged, false};
-    if (value >= SHAPE_CUBE && value <= SHAPE_TEAPOT) {
-        decision.state.shapeId = value;
-        return decision;
-    }
-    switch (value) {
-    case MENU_SOLID:
-        decision.state.solid = true;
-        break;
-    case MENU_WIREFRAME:
-        decision.state.solid = false;
-        break;
-    case MENU_ANTIALIAS:
-        decision.state.antialias = !current.antialias;
-        decision.smoothing =
-            decision.state.antialias ? LineSmoothing::SwitchOn : LineSmoothing::SwitchOff;
-        break;
-    case MENU_EXIT:
-        decision.quit = true;
-        break;
-    default: // a value no entry has: nothing happens
-        break;
-    }
-    return decision;
-}
 
 void buildMenus() {
     // All three first, then filled: the main menu ends up current for the attachment.
@@ -58,20 +32,31 @@ void buildMenus() {
 }
 
 void onMenu(int value) {
-    const MenuDecision decision =
-        decideMenu({viewer.shapeId, viewer.solid, viewer.antialias}, value);
-    if (decision.quit) {
-        quitWithCredits();
+    if (value >= SHAPE_CUBE && value <= SHAPE_TEAPOT) {
+        viewer.shapeId = value;
+        return;
     }
-    viewer.shapeId = decision.state.shapeId;
-    viewer.solid = decision.state.solid;
-    viewer.antialias = decision.state.antialias;
-    if (decision.smoothing == LineSmoothing::SwitchOn) {
-        glEnable(GL_LINE_SMOOTH);
-        glEnable(GL_BLEND);
-    } else if (decision.smoothing == LineSmoothing::SwitchOff) {
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_BLEND);
+    switch (value) {
+    case MENU_SOLID:
+        viewer.solid = true;
+        break;
+    case MENU_WIREFRAME:
+        viewer.solid = false;
+        break;
+    case MENU_ANTIALIAS:
+        viewer.antialias = !viewer.antialias;
+        if (viewer.antialias) {
+            glEnable(GL_LINE_SMOOTH);
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_LINE_SMOOTH);
+            glDisable(GL_BLEND);
+        }
+        break;
+    case MENU_EXIT:
+        quitWithCredits();
+    default: // a value no entry has: nothing happens
+        break;
     }
 }
 

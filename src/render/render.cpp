@@ -44,11 +44,12 @@ void drawOverlayLine(GLfloat y, const char* text) {
 } // namespace
 
 void reshapeView(int width, int height) {
-    const Projection projection = projectionFor(width, height);
-    glViewport(0, 0, projection.viewportWidth, projection.viewportHeight);
+    const int h = height == 0 ? 1 : height;
+    glViewport(0, 0, width, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(FIELD_OF_VIEW_DEG, projection.aspect, NEAR_PLANE, FAR_PLANE);
+    gluPerspective(FIELD_OF_VIEW_DEG, static_cast<double>(width) / static_cast<double>(h),
+                   NEAR_PLANE, FAR_PLANE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
