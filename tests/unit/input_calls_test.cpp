@@ -37,14 +37,7 @@ constexpr MenuState WIRE_TORUS_SMOOTH{SHAPE_TORUS, false, true};
 const Calls SWITCH_ON{"glEnable(GL_LINE_SMOOTH)", "glEnable(GL_BLEND)"};
 const Calls SWITCH_OFF{"glDisable(GL_LINE_SMOOTH)", "glDisable(GL_BLEND)"};
 
-class RecordedInput : public testing::Test {
-  protected:
-    void SetUp() override {
-        recording::reset();
-        viewer = ViewerState{};
-    }
-    void TearDown() override { viewer = ViewerState{}; }
-};
+using RecordedInput = recording::Fresh;
 
 struct MenuCase {
     const char* what;

@@ -26,14 +26,7 @@ namespace {
 using recording::lines;
 using Calls = std::vector<std::string>;
 
-class Recorded : public testing::Test {
-  protected:
-    void SetUp() override {
-        recording::reset();
-        viewer = ViewerState{};
-    }
-    void TearDown() override { viewer = ViewerState{}; }
-};
+using Recorded = recording::Fresh;
 
 std::string entryCall(const menutree::Entry& entry) {
     return "glutAddMenuEntry(\"" + std::string(entry.label) + "\", " + std::to_string(entry.value) +

@@ -3,6 +3,7 @@
 #include "recording_gl.h"
 
 #include "anim/anim.h"
+#include "app/viewer_state.h"
 #include "input/input.h"
 #include "render/render.h"
 
@@ -37,6 +38,14 @@ void reset() {
     calls().clear();
     answers() = Answers{};
     menus() = Menus{};
+}
+
+void Fresh::SetUp() {
+    reset();
+    viewer = ViewerState{};
+}
+void Fresh::TearDown() {
+    viewer = ViewerState{};
 }
 
 namespace {
@@ -137,6 +146,10 @@ const std::map<GLenum, const char*>& glNames() {
         NAMED(GL_POINT_SMOOTH),
         NAMED(GL_POLYGON_SMOOTH),
         NAMED(GL_BLEND),
+        NAMED(GL_SRC_ALPHA),
+        NAMED(GL_ONE_MINUS_SRC_ALPHA),
+        NAMED(GL_ONE),
+        NAMED(GL_ZERO),
         NAMED(GL_CULL_FACE),
         NAMED(GL_NORMALIZE),
         NAMED(GL_SMOOTH),
@@ -342,6 +355,12 @@ void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
 }
 void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
     record("glMaterialf", recording::glName(face), recording::glName(pname), param);
+}
+void glBlendFunc(GLenum sfactor, GLenum dfactor) {
+    record("glBlendFunc", recording::glName(sfactor), recording::glName(dfactor));
+}
+void glLineWidth(GLfloat width) {
+    record("glLineWidth", width);
 }
 void glColorMaterial(GLenum face, GLenum mode) {
     record("glColorMaterial", recording::glName(face), recording::glName(mode));

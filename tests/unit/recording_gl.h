@@ -6,6 +6,8 @@
 // clock, menu ids) come from here and are set by the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,6 +52,14 @@ std::string menuTree();
 
 // Forgets every call and menu and restores the default answers.
 void reset();
+
+// A test that starts from a fresh recording and the viewer's state at its start
+// values, and leaves the state so for the next.
+class Fresh : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 // Numbers as they are recorded: the shortest text that reads back to the same
 // value ("0.9" for 0.9F, "65" for 65.0).
