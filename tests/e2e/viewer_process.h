@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image.h"
+#include "menu_tree.h"
 #include "openbox.h"
 #include "process.h"
 #include "xserver.h"
@@ -30,12 +31,9 @@ inline constexpr const char* CREDITS =
     "\nAuteur: Ondrel Brastel\nhttps://ondrel-brastel.example.org/\n";
 
 // The menu tree as the user sees it, top to bottom.
-inline const std::vector<std::string> MAIN_MENU{"Mode", "Geometric Object", "Antialiasing on/off",
-                                                "Exit (esc)"};
-inline const std::vector<std::string> MODE_MENU{"Solid", "Wireframe"};
-inline const std::vector<std::string> SHAPE_MENU{"Cube",        "Sphere",       "Cone",
-                                                 "Torus",       "Dodecahedron", "Octahedron",
-                                                 "Tetrahedron", "Icosahedron",  "Teapot"};
+inline const std::vector<std::string> MAIN_MENU = menutree::labels(menutree::MAIN);
+inline const std::vector<std::string> MODE_MENU = menutree::labels(menutree::MODE);
+inline const std::vector<std::string> SHAPE_MENU = menutree::labels(menutree::SHAPES);
 
 // Every wait below ends with a failure of the test, saying what did not happen,
 // long before the test's own timeout; and the viewer, its window manager and its
