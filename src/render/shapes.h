@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 struct ShapeRow {
@@ -49,6 +50,23 @@ constexpr const ShapeRow* findShape(std::int32_t value) {
     }
     return nullptr;
 }
+
+// Rows in menu order with consecutive values: the values from SHAPE_CUBE to
+// SHAPE_TEAPOT, the range the menu handler takes for shapes, are exactly the
+// catalogue's, and each finds its own row; the values just outside and the
+// extremes find none.
+static_assert(std::ranges::all_of(SHAPE_CATALOGUE,
+                                  [](const ShapeRow& row) {
+                                      return row.value ==
+                                                 SHAPE_CUBE + (&row - SHAPE_CATALOGUE.data()) &&
+                                             findShape(row.value) == &row;
+                                  }),
+              "each shape value finds its own row");
+static_assert(std::ranges::none_of(std::array{SHAPE_CUBE - 1, SHAPE_TEAPOT + 1, 0, -SHAPE_CUBE,
+                                              std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max()},
+                                   [](std::int32_t value) { return findShape(value) != nullptr; }),
+              "a value of no shape finds no row");
 
 // The overlay copies a name into the state's buffer, which must hold the longest
 // one whole; and the state starts with the name of the shape it starts with.

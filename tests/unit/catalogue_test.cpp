@@ -47,13 +47,4 @@ TEST(ShapeCatalogue, RowsAreTheNineShapesInMenuOrderWithTheirExactCalls) {
     }
 }
 
-TEST(ShapeCatalogue, FindsEveryShapeValueAndNothingElse) {
-    for (const ShapeRow& row : SHAPE_CATALOGUE) {
-        EXPECT_EQ(findShape(row.value), &row);
-    }
-    for (std::int32_t value : {0, 10, 27, 1000, 1010, -1001, INT32_MAX, INT32_MIN}) {
-        EXPECT_EQ(findShape(value), nullptr) << value;
-    }
-}
-
 } // namespace
