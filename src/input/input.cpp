@@ -54,8 +54,8 @@ void onMenu(int value) {
         }
         break;
     case MENU_EXIT:
-        quitWithCredits();
-    default: // a value no entry has: nothing happens
+        quitWithCredits(); // never returns
+    default:               // a value no entry has: nothing happens
         break;
     }
 }

@@ -18,7 +18,8 @@ namespace recording {
 // Calls made since the last reset, oldest first.
 std::vector<std::string>& calls();
 
-// What the stand-in answers.
+// What the stand-in answers. A string may be nullptr, as a driver that gives
+// none answers.
 struct Answers {
     std::int32_t elapsedMs = 0; // glutGet(GLUT_ELAPSED_TIME)
     const char* vendor = "Stand-in Vendor";
