@@ -9,7 +9,10 @@
 find_package(FreeGLUT CONFIG REQUIRED)
 add_library(GLUT::GLUT ALIAS FreeGLUT::freeglut_static)
 
-# Build paths out of the objects, so that any checkout makes the same program.
+# The same program from any checkout at any time: no link time in the PE header,
+# and no build path in the objects (a release has no debug information to hold
+# one, but a build with -g would).
+add_link_options(-Wl,--no-insert-timestamp)
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
