@@ -65,7 +65,13 @@ fetch_freeglut_source() {
     mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d" "$dir/download"
     windows_source_entries >"$dir/apt/sources.list.d/sources.sources"
     : >"$dir/apt/sources.list"
+    # Read after the system's configuration (apt-get -c), so that it wins, and
+    # without the system's hooks on update, which would refresh caches of the
+    # system's own (AppStream, PackageKit) from these lists.
     cat >"$dir/apt/apt.conf" <<CONF
+#clear APT::Update::Pre-Invoke;
+#clear APT::Update::Post-Invoke;
+#clear APT::Update::Post-Invoke-Success;
 Dir::Etc::SourceList "$dir/apt/sources.list";
 Dir::Etc::SourceParts "$dir/apt/sources.list.d";
 Dir::State::Lists "$dir/apt/lists";
@@ -73,9 +79,9 @@ Dir::Cache "$dir/apt/cache";
 Dir::Cache::pkgcache "";
 Dir::Cache::srcpkgcache "";
 CONF
-    APT_CONFIG="$dir/apt/apt.conf" apt-get -q update >"$dir/apt/update.log" ||
+    apt-get -c "$dir/apt/apt.conf" -q update >"$dir/apt/update.log" 2>&1 ||
         { cat "$dir/apt/update.log" >&2; return 1; }
-    (cd "$dir/download" && APT_CONFIG="$dir/apt/apt.conf" apt-get -q source "freeglut=$FREEGLUT_SOURCE_VERSION")
+    (cd "$dir/download" && apt-get -c "$dir/apt/apt.conf" -q source "freeglut=$FREEGLUT_SOURCE_VERSION")
     mv "$dir/download/freeglut-${FREEGLUT_SOURCE_VERSION%-*}" "$dir/freeglut"
     touch "$dir/freeglut/.fetched"
 }
