@@ -35,6 +35,13 @@ inline const std::vector<std::string> MAIN_MENU = menutree::labels(menutree::MAI
 inline const std::vector<std::string> MODE_MENU = menutree::labels(menutree::MODE);
 inline const std::vector<std::string> SHAPE_MENU = menutree::labels(menutree::SHAPES);
 
+// What a viewer other than the built one may need: more environment (a Wine
+// prefix, say) and more time for every wait, for a program under an emulator.
+struct ViewerOptions {
+    std::vector<std::string> environment; // NAME=VALUE entries added to the test's
+    int deadlineScale = 1;                // every deadline below, times this
+};
+
 // Every wait below ends with a failure of the test, saying what did not happen,
 // long before the test's own timeout; and the viewer, its window manager and its
 // X server end with the Viewer, or with the test process if that is killed.
@@ -46,6 +53,7 @@ class Viewer {
     explicit Viewer(std::vector<std::string> argv = {QUELVANE_BINARY});
     explicit Viewer(Desktop desktop);
     Viewer(std::vector<std::string> argv, Desktop desktop);
+    Viewer(std::vector<std::string> argv, Desktop desktop, const ViewerOptions& options);
 
     const std::string& display() const { return server_.display(); }
     const std::string& window() const { return window_; }
@@ -85,6 +93,7 @@ class Viewer {
 
   private:
     Desktop desktop_;
+    int scale_ = 1;
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
@@ -93,13 +102,15 @@ class Viewer {
 
 // The same for a viewer started by other means, whose window is known: one on
 // another display than a Viewer's own, or one whose window was not shown at once.
+// deadlineScale as in ViewerOptions.
 testsupport::Image drawnFrame(const std::string& display, const std::string& window,
-                              testsupport::Child& viewer);
+                              testsupport::Child& viewer, int deadlineScale = 1);
 testsupport::Image changedFrame(const std::string& display, const std::string& window,
                                 testsupport::Child& viewer, const testsupport::Image& since,
-                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr);
-testsupport::ExitStatus waitForExit(testsupport::Child& viewer);
-std::string expectQuitWithCredits(testsupport::Child& viewer);
+                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr,
+                                int deadlineScale = 1);
+testsupport::ExitStatus waitForExit(testsupport::Child& viewer, int deadlineScale = 1);
+std::string expectQuitWithCredits(testsupport::Child& viewer, int deadlineScale = 1);
 
 // The overlay's lines, top to bottom: mode, shape name, counter.
 enum class Line { Mode, Name, Counter };
