@@ -327,7 +327,7 @@ std::string Viewer::expectQuitWithCredits() {
     const testsupport::ExitStatus status = waitForExit();
     EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
     EXPECT_EQ(status.code, 1) << "exit status";
-    const std::string out = process_->collectStdout();
+    std::string out = process_->collectStdout();
     EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
     return out;
 }

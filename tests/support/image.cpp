@@ -107,9 +107,9 @@ Image grabWindow(Display* display, unsigned long drawable, int width, int height
         throw std::runtime_error("cannot read window " + std::to_string(drawable) +
                                  " back from the X server");
     }
-    const int shifts[] = {shiftOf(shot->red_mask), shiftOf(shot->green_mask),
-                          shiftOf(shot->blue_mask)};
-    const unsigned long masks[] = {shot->red_mask, shot->green_mask, shot->blue_mask};
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<std::uint8_t>((pixel & mask) >> shiftOf(mask));
+    };
     Image image;
     image.width = width;
     image.height = height;
@@ -117,10 +117,9 @@ Image grabWindow(Display* display, unsigned long drawable, int width, int height
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(shot, x, y);
-            for (int channel = 0; channel < 3; ++channel) {
-                image.data.push_back(
-                    static_cast<std::uint8_t>((pixel & masks[channel]) >> shifts[channel]));
-            }
+            image.data.insert(image.data.end(), {channel(pixel, shot->red_mask),
+                                                 channel(pixel, shot->green_mask),
+                                                 channel(pixel, shot->blue_mask)});
         }
     }
     XDestroyImage(shot);

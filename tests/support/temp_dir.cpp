@@ -1,8 +1,7 @@
 // mkdtemp for a name nobody else can have taken, remove_all for the end.
 #include "temp_dir.h"
 
-#include <stdlib.h>
-
+#include <cstdlib> // mkdtemp
 #include <stdexcept>
 #include <system_error>
 
