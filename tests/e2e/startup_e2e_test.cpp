@@ -76,8 +76,12 @@ TEST_P(Window, TitledWindowOfTheRightSizeAndPlace) {
     EXPECT_TRUE(viewer.running());
 }
 
+// How far the ink of a glyph may lie from the middle of its cell: the glyphs
+// differ by a pixel or two, a line drawn from elsewhere by more.
+constexpr double GLYPH_OFFSET = 2.5;
+
 // A line of known text: ink in each of its character cells and in none beyond,
-// none left of the overlay's edge, and its first glyph where that edge is.
+// none left of the overlay's edge, each glyph in the middle of its cell.
 void expectText(const testsupport::Image& shot, e2e::Line line, const std::string& text) {
     SCOPED_TRACE(text);
     const e2e::CellInk ink = e2e::lineCells(shot, line);
@@ -85,6 +89,7 @@ void expectText(const testsupport::Image& shot, e2e::Line line, const std::strin
     ASSERT_EQ(ink.cells.size(), text.size()) << "character cells reached";
     for (std::size_t i = 0; i < text.size(); ++i) {
         EXPECT_GE(ink.cells[i], 5) << "character " << i + 1;
+        EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
     }
     EXPECT_NEAR(e2e::lineText(shot, line).box.left, testsupport::overlayX(0.0), 3);
 }
@@ -102,6 +107,7 @@ void expectCounter(const testsupport::Image& shot) {
     for (std::size_t i = 0; i < ink.cells.size(); ++i) {
         if (ink.cells.size() < 3 || i != ink.cells.size() - 2) {
             EXPECT_GE(ink.cells[i], 5) << "a digit in character cell " << i + 1;
+            EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
         }
     }
 }

@@ -365,8 +365,15 @@ CellInk lineCells(const testsupport::Image& image, Line line) {
             const auto index = static_cast<std::size_t>(std::max(0.0, (x - left) / cell));
             if (ink.cells.size() <= index) {
                 ink.cells.resize(index + 1, 0);
+                ink.offsets.resize(index + 1, 0.0);
             }
             ++ink.cells[index];
+            ink.offsets[index] += x - (left + (static_cast<double>(index) + 0.5) * cell);
+        }
+    }
+    for (std::size_t i = 0; i < ink.cells.size(); ++i) {
+        if (ink.cells[i] > 0) {
+            ink.offsets[i] /= static_cast<double>(ink.cells[i]);
         }
     }
     return ink;

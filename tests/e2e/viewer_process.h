@@ -127,10 +127,14 @@ testsupport::Box lineBox(Line line);
 testsupport::Footprint lineText(const testsupport::Image& image, Line line);
 // The text pixels of one line, counted per character cell of the mono-spaced
 // font from the overlay's left edge to the window's right, and those left of
-// the first cell: what a reader of the line sees, character by character.
+// the first cell: what a reader of the line sees, character by character. The
+// font centres each glyph in its cell, so where a cell's ink lies tells where
+// the line starts.
 struct CellInk {
     long before = 0;
     std::vector<long> cells;
+    // Per cell, the mean column of its ink less the column of the cell's middle.
+    std::vector<double> offsets;
 };
 CellInk lineCells(const testsupport::Image& image, Line line);
 
