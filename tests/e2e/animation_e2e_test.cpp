@@ -5,10 +5,8 @@
 
 namespace {
 
-class Animation : public testing::TestWithParam<e2e::Desktop> {};
-
-TEST_P(Animation, EveryPictureShowsTheShapeTurnedFurther) {
-    e2e::Viewer viewer(GetParam());
+TEST(Animation, EveryPictureShowsTheShapeTurnedFurther) {
+    e2e::Viewer viewer;
     const testsupport::Box shapeArea{0, 0, 349, 270};
     testsupport::Image previous = viewer.screenshot();
     for (int i = 0; i < 3; ++i) {
@@ -16,8 +14,8 @@ TEST_P(Animation, EveryPictureShowsTheShapeTurnedFurther) {
     }
 }
 
-TEST_P(Animation, OnlyTheCounterLineChangesInTheOverlay) {
-    e2e::Viewer viewer(GetParam());
+TEST(Animation, OnlyTheCounterLineChangesInTheOverlay) {
+    e2e::Viewer viewer;
     // The upper lines from the right of the shape's reach, where only text is drawn;
     // the cube never reaches down to the counter's line.
     testsupport::Box mode = e2e::lineBox(e2e::Line::Mode);
@@ -35,7 +33,5 @@ TEST_P(Animation, OnlyTheCounterLineChangesInTheOverlay) {
     EXPECT_NE(e2e::region(later, counter), e2e::region(first, counter));
     EXPECT_GT(e2e::lineText(later, e2e::Line::Counter).count, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(, Animation, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 } // namespace

@@ -1,4 +1,5 @@
-// The pop-up menu and the keys, used through the real menu windows.
+// The pop-up menu and the keys, used through the real menu windows; quitting
+// by either is with the console report (startup_e2e_test.cpp).
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST_P(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
     // "Cube" becomes "Teapot": two characters longer; the mode line stays.
     EXPECT_NEAR(e2e::lineText(after, e2e::Line::Name).box.right -
                     e2e::lineText(before, e2e::Line::Name).box.right,
-                2 * e2e::cellWidth(), 3.0);
+                2 * testsupport::overlayCellWidth(), 3.0);
     EXPECT_EQ(e2e::lineText(after, e2e::Line::Mode).box.right,
               e2e::lineText(before, e2e::Line::Mode).box.right);
     EXPECT_TRUE(viewer.running());
@@ -48,7 +49,7 @@ TEST_P(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
     EXPECT_LT(shapeArea(viewer), 0.35 * solidCube); // twelve edges instead of faces
     const int wireRight = modeLineRight(viewer);
     // "Solid" becomes "Wireframe": four characters longer.
-    EXPECT_NEAR(wireRight - solidRight, 4 * e2e::cellWidth(), 3.0);
+    EXPECT_NEAR(wireRight - solidRight, 4 * testsupport::overlayCellWidth(), 3.0);
 
     viewer.choose({"Geometric Object", "Teapot"});
     EXPECT_EQ(modeLineRight(viewer), wireRight); // still "Wireframe"
@@ -67,21 +68,6 @@ TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
     EXPECT_NO_THROW(viewer.changed(first, SHAPE_AREA));
     viewer.choose({"Antialiasing on/off"});
     EXPECT_TRUE(viewer.running());
-}
-
-TEST_P(Menu, ExitEntryAndEscapeEndAlike) {
-    std::string outputs[2];
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run == 0 ? "the Exit entry" : "Escape");
-        e2e::Viewer viewer(GetParam());
-        if (run == 0) {
-            viewer.choose({"Exit (esc)"});
-            outputs[run] = viewer.expectQuitWithCredits();
-        } else {
-            outputs[run] = viewer.quitWithEscape();
-        }
-    }
-    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 class Keys : public testing::TestWithParam<e2e::Desktop> {};

@@ -1,8 +1,8 @@
 // The X options of the manual page, each tried on the built viewer: one row a
 // listed option, holding what the manual says it does. The manual and the
 // table must list the same options, so neither can drift from the other.
-#include "openbox.h"
 #include "viewer_process.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -57,14 +56,12 @@ std::set<Listed> optionsInManual() {
 constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
 // Frames keep coming: the picture changes within a generous time.
-void expectTurning(const std::string& display, const std::string& window,
-                   testsupport::Child& viewer) {
-    EXPECT_NO_THROW(e2e::changedFrame(display, window, viewer,
-                                      e2e::drawnFrame(display, window, viewer), SHAPE_AREA));
+void expectTurning(const e2e::Viewer& viewer) {
+    EXPECT_NO_THROW(viewer.changed(viewer.screenshot(), SHAPE_AREA));
 }
 
-void expectFixedPlace(const std::string& display, const std::string& window) {
-    const testsupport::Geometry g = testsupport::windowGeometry(display, window);
+void expectFixedPlace(const e2e::Viewer& viewer) {
+    const testsupport::Geometry g = testsupport::windowGeometry(viewer.display(), viewer.window());
     EXPECT_EQ(g.x, 100);
     EXPECT_EQ(g.y, 100);
     EXPECT_EQ(g.width, 350);
@@ -72,13 +69,8 @@ void expectFixedPlace(const std::string& display, const std::string& window) {
 }
 
 // Escape on the window; the viewer ends with its report, the credits and status 1.
-void expectQuitsOnEscape(testsupport::Child& viewer, const std::string& display,
-                         const std::string& window) {
-    const testsupport::Geometry g = testsupport::windowGeometry(display, window);
-    testsupport::xdotool(display, {"mousemove", std::to_string(g.x + g.width / 2),
-                                   std::to_string(g.y + g.height / 2)});
-    testsupport::xdotool(display, {"key", "Escape"});
-    const std::string out = e2e::expectQuitWithCredits(viewer);
+void expectQuitsOnEscape(e2e::Viewer& viewer) {
+    const std::string out = viewer.quitWithEscape();
     EXPECT_NE(out.find("\nTouches :\n\tESC - Quitter\n"), std::string::npos) << out;
 }
 
@@ -93,9 +85,9 @@ std::string viewerErrors(const std::string& err) {
 // The viewer with one option shows what it shows without: its window where it
 // always is, turning, and quitting on Escape; it prints nothing on standard error.
 void expectRunsAsUsual(e2e::Viewer& viewer) {
-    expectFixedPlace(viewer.display(), viewer.window());
-    expectTurning(viewer.display(), viewer.window(), viewer.process());
-    expectQuitsOnEscape(viewer.process(), viewer.display(), viewer.window());
+    expectFixedPlace(viewer);
+    expectTurning(viewer);
+    expectQuitsOnEscape(viewer);
     EXPECT_EQ(viewerErrors(viewer.process().collectStderr()), "");
 }
 
@@ -107,21 +99,18 @@ void asUsual(const std::vector<std::string>& options) {
 }
 
 void displayElsewhere() {
-    // DISPLAY names one server, the option another: the window shows on the second.
-    testsupport::XServer named;
+    // DISPLAY names one server, the option the viewer's own: the window shows
+    // on the second.
     testsupport::XServer fromEnvironment;
-    testsupport::Child child({QUELVANE_BINARY, "-display", named.display()},
-                             fromEnvironment.display());
-    const std::string window =
-        testsupport::waitForWindow(named.display(), testsupport::exactName(e2e::TITLE));
-    EXPECT_EQ(testsupport::windowTitle(named.display(), window), e2e::TITLE);
-    expectFixedPlace(named.display(), window);
-    expectTurning(named.display(), window, child);
+    e2e::ViewerOptions options;
+    options.environment = {"DISPLAY=" + fromEnvironment.display()};
+    options.displayOption = true;
+    e2e::Viewer viewer(options);
+    EXPECT_EQ(testsupport::windowTitle(viewer.display(), viewer.window()), e2e::TITLE);
     EXPECT_TRUE(
         testsupport::findWindows(fromEnvironment.display(), testsupport::exactName(e2e::TITLE))
             .empty());
-    expectQuitsOnEscape(child, named.display(), window);
-    EXPECT_EQ(viewerErrors(child.collectStderr()), "");
+    expectRunsAsUsual(viewer);
 }
 
 void geometryIgnored() {
@@ -207,48 +196,36 @@ TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
     }
 }
 
-// Polls until the condition holds; fails the test after a generous deadline.
-template <typename Condition> bool waitUntil(Condition condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ADD_FAILURE() << what;
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
-    testsupport::XServer server;
-    const std::string& display = server.display();
-    const testsupport::Openbox windowManager(display);
-
-    testsupport::Child viewer({QUELVANE_BINARY, "-iconic"}, display);
+    e2e::ViewerOptions options;
+    options.argv = {QUELVANE_BINARY, "-iconic"};
+    options.desktop = e2e::Desktop::Openbox;
+    options.awaitWindow = false;
+    e2e::Viewer viewer(options);
+    const std::string& display = viewer.display();
     // The window exists but is not shown, so look for it among all windows.
     std::string window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::istringstream ids(
-                runCommand({"xdotool", "search", "--name", testsupport::exactName(e2e::TITLE)},
-                           display)
-                    .out);
-            std::getline(ids, window);
-            return !window.empty() &&
-                   runCommand({"xprop", "-id", window, "WM_STATE"}, display)
-                           .out.find("window state: Iconic") != std::string::npos;
-        },
-        "the window manager did not iconify the window"));
+    const auto iconified = [&] {
+        std::istringstream ids(
+            runCommand({"xdotool", "search", "--name", testsupport::exactName(e2e::TITLE)},
+                       display)
+                .out);
+        std::getline(ids, window);
+        return !window.empty() && runCommand({"xprop", "-id", window, "WM_STATE"}, display)
+                                          .out.find("window state: Iconic") != std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(iconified, 20s, 50ms))
+        << "the window manager did not iconify the window";
     EXPECT_NE(runCommand({"xwininfo", "-id", window}, display).out.find("Map State: IsUnMapped"),
               std::string::npos);
     EXPECT_TRUE(testsupport::findWindows(display, testsupport::exactName(e2e::TITLE)).empty());
 
     // Brought back, it shows turning frames and quits on Escape as usual.
     testsupport::xdotool(display, {"windowactivate", "--sync", window});
-    testsupport::waitForWindow(display, testsupport::exactName(e2e::TITLE));
-    expectTurning(display, window, viewer);
-    expectQuitsOnEscape(viewer, display, window);
+    viewer.awaitWindow();
+    EXPECT_EQ(viewer.window(), window);
+    expectTurning(viewer);
+    expectQuitsOnEscape(viewer);
 }
 
 class ManualOption : public testing::TestWithParam<Row> {};

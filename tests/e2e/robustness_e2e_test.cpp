@@ -10,7 +10,10 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <mutex>
+#include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,46 @@ long residentKiB(pid_t pid) {
     return -1;
 }
 
+// The viewer's resident size read at a steady pace on a thread of its own, from
+// its start until its end, whatever the test's own loop is doing meanwhile.
+class ResidentSampler {
+  public:
+    struct Reading {
+        std::chrono::steady_clock::duration at; // since the sampler started
+        long kib;
+    };
+
+    ResidentSampler(pid_t pid, std::chrono::steady_clock::duration every,
+                    std::chrono::steady_clock::duration until)
+        : start_(std::chrono::steady_clock::now()),
+          thread_([this, pid, every, until](const std::stop_token& stop) {
+              for (auto next = start_; !stop.stop_requested() && next < start_ + until;
+                   next += every) {
+                  std::this_thread::sleep_until(next);
+                  const long kib = residentKiB(pid);
+                  if (kib > 0) { // none once the viewer has gone
+                      const std::lock_guard lock(mutex_);
+                      readings_.push_back({std::chrono::steady_clock::now() - start_, kib});
+                  }
+              }
+          }) {}
+
+    std::chrono::steady_clock::time_point start() const { return start_; }
+
+    // Stops the sampler and returns its readings, oldest first.
+    std::vector<Reading> finish() {
+        thread_.request_stop();
+        thread_.join();
+        return readings_;
+    }
+
+  private:
+    const std::chrono::steady_clock::time_point start_;
+    std::mutex mutex_;
+    std::vector<Reading> readings_;
+    std::jthread thread_; // last: it starts once everything it uses exists
+};
+
 TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
 #if defined(__SANITIZE_ADDRESS__)
     // The viewer of a sanitizer build holds freed memory in quarantine for a
@@ -34,8 +77,11 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
     GTEST_SKIP() << "the resident size says nothing under AddressSanitizer";
 #endif
     e2e::Viewer viewer;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = viewer.process().pid();
+    // A reading every quarter of a second for a minute, taken by the clock: a
+    // pass of the loop below may take long on a busy machine, the readings
+    // still fall evenly.
+    ResidentSampler sampler(viewer.process().pid(), 250ms, 60s);
+    const auto start = sampler.start();
     // First every shape in both modes once: the driver builds what each one needs.
     for (const char* mode : {"Wireframe", "Solid"}) {
         viewer.choose({"Mode", mode});
@@ -43,21 +89,7 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
             viewer.choose({"Geometric Object", shape});
         }
     }
-    // Then the same changes over and over. The resident size still creeps up for
-    // some twenty seconds (longer on a busy machine), and it jumps up and back by
-    // one block of the heap, 1 MiB and a page, as buffers come and go, whenever
-    // a reading happens to fall. So the last two quarters of the minute are
-    // compared by both their highest and their lowest readings: a leak raises
-    // the whole band, its top and its bottom; a jump or the last of the creep
-    // moves only one of them.
-    struct Band {
-        long lowest = LONG_MAX;
-        long highest = 0;
-    };
-    const auto settled = start + 30s;
-    const auto half = start + 45s;
-    Band third;
-    Band fourth;
+    // Then the same changes over and over until the minute is up.
     std::size_t next = 0;
     while (std::chrono::steady_clock::now() - start < 60s) {
         viewer.choose({"Geometric Object", e2e::SHAPE_MENU[next++ % e2e::SHAPE_MENU.size()]});
@@ -70,16 +102,38 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
             shot = viewer.changed(shot, e2e::lineBox(e2e::Line::Counter),
                                   testsupport::isOverlayColour);
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= settled) {
-            Band& band = now < half ? third : fourth;
-            const long resident = residentKiB(pid);
-            band.lowest = std::min(band.lowest, resident);
-            band.highest = std::max(band.highest, resident);
+    }
+    const std::vector<ResidentSampler::Reading> readings = sampler.finish();
+    // The resident size still creeps up for some twenty seconds (longer on a
+    // busy machine), and it jumps up and back by one block of the heap, 1 MiB
+    // and a page, as buffers come and go, whenever a reading happens to fall.
+    // So the last two quarters of the minute are compared by both their highest
+    // and their lowest readings: a leak raises the whole band, its top and its
+    // bottom; a jump or the last of the creep moves only one of them.
+    struct Band {
+        const char* name;
+        std::chrono::seconds from, to;
+        long lowest = LONG_MAX;
+        long highest = 0;
+        int count = 0;
+    };
+    Band third{"third quarter", 30s, 45s};
+    Band fourth{"fourth quarter", 45s, 60s};
+    for (const ResidentSampler::Reading& reading : readings) {
+        for (Band* band : {&third, &fourth}) {
+            if (reading.at >= band->from && reading.at < band->to) {
+                band->lowest = std::min(band->lowest, reading.kib);
+                band->highest = std::max(band->highest, reading.kib);
+                ++band->count;
+            }
         }
     }
-    ASSERT_GT(third.highest, 0);
-    ASSERT_GT(fourth.highest, 0);
+    // Sixty are due in each quarter; a sampler starved for most of one says so
+    // rather than compare what it did not see.
+    for (const Band& band : {third, fourth}) {
+        ASSERT_GE(band.count, 20) << "readings of the resident size in the " << band.name
+                                  << " of the minute, of 60 due";
+    }
     const bool bandRose =
         fourth.highest - third.highest >= 1024 && fourth.lowest - third.lowest >= 1024;
     EXPECT_FALSE(bandRose) << "resident size, third quarter " << third.lowest << " to "
@@ -88,10 +142,8 @@ TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
     viewer.quitWithEscape();
 }
 
-class Faults : public testing::TestWithParam<e2e::Desktop> {};
-
-TEST_P(Faults, AStalledViewerResumesAndStillQuits) {
-    e2e::Viewer viewer(GetParam());
+TEST(Faults, AStalledViewerResumesAndStillQuits) {
+    e2e::Viewer viewer;
     // The stall itself is the fault: three seconds in which the viewer neither
     // draws nor reads its events.
     viewer.process().signal(SIGSTOP);
@@ -104,14 +156,12 @@ TEST_P(Faults, AStalledViewerResumesAndStillQuits) {
     viewer.quitWithEscape();
 }
 
-TEST_P(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
-    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"}, GetParam());
+TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
+    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"});
     EXPECT_TRUE(viewer.running());
     EXPECT_GT(testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count, 1000);
     viewer.quitWithEscape();
 }
-
-INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
     testsupport::XServer unused; // only so that ":199" below is surely not ours

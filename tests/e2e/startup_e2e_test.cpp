@@ -1,5 +1,5 @@
-// The built viewer from start to quit: console report, window and first pictures,
-// on a bare X server and under a window manager.
+// The built viewer from start to quit: console report, window and first pictures.
+// The window's place and the ways to quit run under a window manager too.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,34 @@ std::string implementationLines(const std::string& display) {
     return strings.out;
 }
 
-class Startup : public testing::TestWithParam<e2e::Desktop> {};
+// Both ways to quit print the same report: the driver's vendor, renderer and
+// version as the probe reads them, the key help, then the credits.
+const struct QuitWay {
+    const char* what;
+    void (*quit)(e2e::Viewer&);
+} QUIT_WAYS[] = {
+    {"Escape", [](e2e::Viewer& viewer) { viewer.key("Escape"); }},
+    {"the Exit entry", [](e2e::Viewer& viewer) { viewer.choose({"Exit (esc)"}); }},
+};
 
-TEST_P(Startup, ReportThenCreditsOnEscapeAllThroughAPipe) {
-    e2e::Viewer viewer(GetParam());
-    // Standard output is a pipe here: buffered, and complete only because the
-    // viewer ends through exit.
-    EXPECT_EQ(viewer.quitWithEscape(), implementationLines(viewer.display()) +
-                                           "\nTouches :\n\tESC - Quitter\n" + e2e::CREDITS);
+class ConsoleReport : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(ConsoleReport, ReportThenCreditsAllThroughAPipeWhicheverWayItQuits) {
+    for (const QuitWay& way : QUIT_WAYS) {
+        SCOPED_TRACE(way.what);
+        e2e::Viewer viewer(GetParam());
+        way.quit(viewer);
+        // Standard output is a pipe here: buffered, and complete only because the
+        // viewer ends through exit.
+        EXPECT_EQ(viewer.expectQuitWithCredits(), implementationLines(viewer.display()) +
+                                                      "\nTouches :\n\tESC - Quitter\n" +
+                                                      e2e::CREDITS);
+    }
 }
 
-TEST_P(Startup, TitledWindowOfTheRightSizeAndPlace) {
+class Window : public testing::TestWithParam<e2e::Desktop> {};
+
+TEST_P(Window, TitledWindowOfTheRightSizeAndPlace) {
     e2e::Viewer viewer(GetParam());
     const std::string& display = viewer.display();
     EXPECT_EQ(testsupport::windowTitle(display, viewer.window()), e2e::TITLE);
@@ -59,8 +76,44 @@ TEST_P(Startup, TitledWindowOfTheRightSizeAndPlace) {
     EXPECT_TRUE(viewer.running());
 }
 
-TEST_P(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
-    e2e::Viewer viewer(GetParam());
+// How far the ink of a glyph may lie from the middle of its cell: the glyphs
+// differ by a pixel or two, a line drawn from elsewhere by more.
+constexpr double GLYPH_OFFSET = 2.5;
+
+// A line of known text: ink in each of its character cells and in none beyond,
+// none left of the overlay's edge, each glyph in the middle of its cell.
+void expectText(const testsupport::Image& shot, e2e::Line line, const std::string& text) {
+    SCOPED_TRACE(text);
+    const e2e::CellInk ink = e2e::lineCells(shot, line);
+    EXPECT_EQ(ink.before, 0);
+    ASSERT_EQ(ink.cells.size(), text.size()) << "character cells reached";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        EXPECT_GE(ink.cells[i], 5) << "character " << i + 1;
+        EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
+    }
+    EXPECT_NEAR(e2e::lineText(shot, line).box.left, testsupport::overlayX(0.0), 3);
+}
+
+// The counter, whatever it has reached by the time of the picture: whole
+// seconds ("0", "12") or seconds and a tenth ("0.4", "12.7"), from the
+// overlay's edge, a digit in each character cell. Only the last cell but one
+// may hold the decimal point instead, a dot of a pixel or two, or of none where
+// it falls between the pixels' centres.
+void expectCounter(const testsupport::Image& shot) {
+    const e2e::CellInk ink = e2e::lineCells(shot, e2e::Line::Counter);
+    EXPECT_EQ(ink.before, 0);
+    ASSERT_GE(ink.cells.size(), 1U) << "character cells reached";
+    ASSERT_LE(ink.cells.size(), 5U) << "character cells reached"; // up to "999.9"
+    for (std::size_t i = 0; i < ink.cells.size(); ++i) {
+        if (ink.cells.size() < 3 || i != ink.cells.size() - 2) {
+            EXPECT_GE(ink.cells[i], 5) << "a digit in character cell " << i + 1;
+            EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
+        }
+    }
+}
+
+TEST(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
+    e2e::Viewer viewer;
     const testsupport::Image shot = viewer.screenshot();
     ASSERT_EQ(shot.width, 350);
     ASSERT_EQ(shot.height, 350);
@@ -69,25 +122,15 @@ TEST_P(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
     EXPECT_GT(shape.count, 10000);
     EXPECT_LT((shape.box.left + shape.box.right) / 2, 175);
     EXPECT_LT((shape.box.top + shape.box.bottom) / 2, 175);
-    // "Solid" and "Cube", each reaching into its last character cell and no further;
-    // the counter has counted a few tenths by now.
-    const std::pair<e2e::Line, int> lines[] = {{e2e::Line::Mode, 5}, {e2e::Line::Name, 4}};
-    const int left = e2e::lineBox(e2e::Line::Mode).left + 4;
-    for (const auto& [line, characters] : lines) {
-        const testsupport::Footprint text = e2e::lineText(shot, line);
-        SCOPED_TRACE(characters);
-        EXPECT_GT(text.count, 5);
-        EXPECT_NEAR(text.box.left, left, 3);
-        EXPECT_LE(text.box.right, left + characters * e2e::cellWidth() + 1);
-        EXPECT_GT(text.box.right, left + (characters - 1) * e2e::cellWidth());
-    }
-    EXPECT_NEAR(e2e::lineText(shot, e2e::Line::Counter).box.left, left, 3);
+    expectText(shot, e2e::Line::Mode, "Solid");
+    expectText(shot, e2e::Line::Name, "Cube");
+    expectCounter(shot);
     EXPECT_TRUE(testsupport::isBlack(shot.at(349, 0)));
     EXPECT_TRUE(testsupport::isBlack(shot.at(0, 349)));
 }
 
-TEST_P(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
-    e2e::Viewer viewer(GetParam());
+TEST(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
+    e2e::Viewer viewer;
     viewer.process().signal(SIGINT);
     const testsupport::ExitStatus status = viewer.waitForExit();
     EXPECT_FALSE(status.exited);
@@ -95,6 +138,7 @@ TEST_P(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
     EXPECT_EQ(viewer.process().collectStdout().find("Auteur"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Startup, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, ConsoleReport, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Window, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
 
 } // namespace

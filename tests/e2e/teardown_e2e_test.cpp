@@ -1,7 +1,9 @@
 // However the viewer misbehaves, and even when the test process is killed, the
 // viewer, its window manager and its X server do not outlive the test, and no
 // wait outlasts its deadline.
+#include "temp_dir.h"
 #include "viewer_process.h"
+#include "wait.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -47,14 +48,7 @@ bool alive(pid_t pid) {
 }
 
 bool goneWithin(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return testsupport::waitUntil([&] { return !alive(pid); }, timeout);
 }
 
 // This process's children, ended ones that nobody reaped included.
@@ -73,30 +67,17 @@ std::vector<pid_t> children() {
     return found;
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path() / "quelvane-teardown-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     // It ignores SIGTERM, never ends, and leaves a child of its own behind.
-    const TempDir dir;
+    const testsupport::TempDir dir("quelvane-teardown");
     const std::filesystem::path grandchild = dir.path() / "grandchild";
     const std::string script =
         "trap '' TERM; sleep 1000 & echo $! >'" + grandchild.string() + "'; wait";
     try {
-        e2e::Viewer viewer({"sh", "-c", script});
+        e2e::ViewerOptions options;
+        options.argv = {"sh", "-c", script};
+        options.patience = 10s;
+        e2e::Viewer viewer(options);
         ADD_FAILURE() << "a window appeared";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("no window named"), std::string::npos) << e.what();
@@ -114,7 +95,10 @@ class Teardown : public testing::TestWithParam<e2e::Desktop> {};
 TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
     std::vector<pid_t> started;
     {
-        e2e::Viewer viewer(GetParam());
+        e2e::ViewerOptions options;
+        options.desktop = GetParam();
+        options.patience = 10s;
+        e2e::Viewer viewer(options);
         started = viewer.processes();
         // Stopped: it neither reads its events nor draws nor writes its output.
         viewer.process().signal(SIGSTOP);
@@ -138,11 +122,9 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
         testsupport::Child abandoning(
             {ABANDONED_VIEWER_BINARY, GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
             testsupport::ChildOptions{});
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!abandoning.collectStdout().ends_with("ready\n") && abandoning.running() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-        }
+        testsupport::waitUntil(
+            [&] { return abandoning.collectStdout().ends_with("ready\n") || !abandoning.running(); },
+            60s);
         std::istringstream report(abandoning.collectStdout());
         std::string word;
         report >> word >> display;
@@ -164,10 +146,7 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     }
     // Xvfb ended on SIGTERM and took its socket away: the display is free again.
     const std::filesystem::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    testsupport::waitUntil([&] { return !std::filesystem::exists(socket); }, 10s);
     EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

@@ -1,7 +1,7 @@
 // Starting the viewer, and driving its menu through the menu windows GLUT shows.
 #include "viewer_process.h"
 
-#include "view.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace e2e {
 
@@ -18,6 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never resized
+
+std::string seconds(std::chrono::milliseconds duration) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
+           " s";
+}
 
 const std::vector<std::string>& entriesOf(const std::string& label) {
     if (label == "Mode") {
@@ -35,17 +39,21 @@ std::vector<std::string> menuWindows(const std::string& display) {
 }
 
 std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known,
-                           int scale) {
-    const auto deadline = std::chrono::steady_clock::now() + scale * 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
+                           std::chrono::milliseconds patience) {
+    std::string opened;
+    const auto found = [&] {
         for (const std::string& id : menuWindows(display)) {
             if (std::find(known.begin(), known.end(), id) == known.end()) {
-                return id;
+                opened = id;
+                return true;
             }
         }
-        std::this_thread::sleep_for(20ms);
+        return false;
+    };
+    if (!testsupport::waitUntil(found, patience)) {
+        throw std::runtime_error("no menu opened within " + seconds(patience));
     }
-    throw std::runtime_error("no menu opened within " + std::to_string(scale * 10) + " s");
+    return opened;
 }
 
 // The middle of entry `index` of a menu window holding `count` entries of equal height.
@@ -90,14 +98,18 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
 }
 
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
-                      std::size_t count, const std::string& label, int scale) {
-    const auto deadline = std::chrono::steady_clock::now() + scale * 10s;
-    while (!highlighted(testsupport::grabWindow(display, menu), index, count)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the menu entry " + label + " was not highlighted within " +
-                                     std::to_string(scale * 10) + " s of pointing at it");
+                      std::size_t count, const std::string& label,
+                      std::chrono::milliseconds patience) {
+    const auto shown = [&] {
+        try {
+            return highlighted(testsupport::grabWindow(display, menu), index, count);
+        } catch (const std::runtime_error&) {
+            return false; // not shown yet
         }
-        std::this_thread::sleep_for(20ms);
+    };
+    if (!testsupport::waitUntil(shown, patience)) {
+        throw std::runtime_error("the menu entry " + label + " was not highlighted within " +
+                                 seconds(patience) + " of pointing at it");
     }
 }
 
@@ -116,6 +128,13 @@ bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsu
     return true;
 }
 
+ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
+    ViewerOptions options;
+    options.argv = std::move(argv);
+    options.desktop = desktop;
+    return options;
+}
+
 } // namespace
 
 std::string desktopName(const testing::TestParamInfo<Desktop>& info) {
@@ -126,42 +145,48 @@ void PrintTo(Desktop desktop, std::ostream* out) {
     *out << (desktop == Desktop::Openbox ? "Openbox" : "a bare X server");
 }
 
-Viewer::Viewer(std::vector<std::string> argv) : Viewer(std::move(argv), Desktop::Bare) {}
-
 Viewer::Viewer(Desktop desktop) : Viewer({QUELVANE_BINARY}, desktop) {}
 
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
-    : Viewer(std::move(argv), desktop, ViewerOptions{}) {}
+    : Viewer(optionsFor(std::move(argv), desktop)) {}
 
-Viewer::Viewer(std::vector<std::string> argv, Desktop desktop, const ViewerOptions& options)
-    : desktop_(desktop), scale_(options.deadlineScale) {
-    if (desktop_ == Desktop::Openbox) {
+Viewer::Viewer(ViewerOptions options) : options_(std::move(options)) {
+    if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }
     testsupport::ChildOptions child;
-    child.display = server_.display();
-    child.environment = options.environment;
+    child.environment = options_.environment;
+    std::vector<std::string> argv = options_.argv;
+    if (options_.displayOption) {
+        argv.insert(argv.end(), {"-display", server_.display()});
+    } else {
+        child.display = server_.display();
+    }
     process_ = std::make_unique<testsupport::Child>(argv, child);
+    if (options_.awaitWindow) {
+        awaitWindow();
+    }
+}
+
+void Viewer::awaitWindow() {
     try {
         window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE),
-                                             scale_ * 15s);
+                                             options_.patience);
     } catch (const std::runtime_error& e) {
         const bool ended = !process_->running();
-        throw std::runtime_error(std::string(e.what()) + (ended ? "; the viewer ended" : "") +
+        throw std::runtime_error(std::string(e.what()) + " within " + seconds(options_.patience) +
+                                 (ended ? "; the viewer ended" : "") +
                                  "; its errors: " + process_->collectStderr());
     }
-    if (desktop_ == Desktop::Openbox) { // a new window gets the focus
+    if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
-        const auto deadline = std::chrono::steady_clock::now() + scale_ * 10s;
-        while (testsupport::activeWindow(display()) != id) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw std::runtime_error("Openbox did not make the viewer's window active in " +
-                                         std::to_string(scale_ * 10) + " s");
-            }
-            std::this_thread::sleep_for(20ms);
+        if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
+                                    options_.patience)) {
+            throw std::runtime_error("Openbox did not make the viewer's window active within " +
+                                     seconds(options_.patience));
         }
     }
-    screenshot(); // mapped is not drawn yet: wait for a first frame
+    screenshot(); // shown is not drawn yet: wait for a first frame
 }
 
 std::vector<pid_t> Viewer::processes() const {
@@ -173,81 +198,53 @@ std::vector<pid_t> Viewer::processes() const {
     return pids;
 }
 
-testsupport::Image drawnFrame(const std::string& display, const std::string& window,
-                              testsupport::Child& viewer, int deadlineScale) {
+testsupport::Image Viewer::screenshot() const {
     // Until the next swap a window that was just shown or exposed again holds only
     // its background: every drawn frame has all three lines of the overlay. While
-    // the window is being mapped a grab can also come back smaller than it.
-    const auto deadline = std::chrono::steady_clock::now() + deadlineScale * 20s;
-    for (;;) {
-        testsupport::Image shot;
+    // the window is being shown a grab can fail, or come back smaller than it.
+    testsupport::Image shot;
+    std::string failure = "no picture";
+    const auto drawn = [&] {
+        if (!process_->running()) {
+            return true; // nothing more to wait for
+        }
         try {
-            shot = testsupport::grabWindow(display, window);
-        } catch (const std::runtime_error&) {
-            if (viewer.running()) {
-                throw;
-            }
-            const testsupport::ExitStatus status = *viewer.wait(0ms);
-            throw std::runtime_error(
-                std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
-                std::to_string(status.code) + ") while a picture of it was awaited");
+            shot = testsupport::grabWindow(display(), window_);
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+            return false;
         }
-        if (shot.width == WINDOW_SIZE && shot.height == WINDOW_SIZE &&
-            lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
-            lineText(shot, Line::Counter).count > 0) {
-            return shot;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the viewer showed no drawn frame within " +
-                                     std::to_string(deadlineScale * 20) + " s");
-        }
-        std::this_thread::sleep_for(20ms);
+        failure = "no drawn frame";
+        return shot.width == WINDOW_SIZE && shot.height == WINDOW_SIZE &&
+               lineText(shot, Line::Mode).count > 0 && lineText(shot, Line::Name).count > 0 &&
+               lineText(shot, Line::Counter).count > 0;
+    };
+    const bool done = testsupport::waitUntil(drawn, options_.patience);
+    if (!process_->running()) {
+        const testsupport::ExitStatus status = *process_->wait(0ms);
+        throw std::runtime_error(
+            std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
+            std::to_string(status.code) + ") while a picture of it was awaited");
     }
-}
-
-testsupport::Image changedFrame(const std::string& display, const std::string& window,
-                                testsupport::Child& viewer, const testsupport::Image& since,
-                                testsupport::Box area, bool (*test)(testsupport::Rgb),
-                                int deadlineScale) {
-    const auto deadline = std::chrono::steady_clock::now() + deadlineScale * 15s;
-    for (;;) {
-        testsupport::Image shot = drawnFrame(display, window, viewer, deadlineScale);
-        if (!samePixels(shot, since, area, test)) {
-            return shot;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the picture did not change within " +
-                                     std::to_string(deadlineScale * 15) + " s");
-        }
-        std::this_thread::sleep_for(10ms);
+    if (!done) {
+        throw std::runtime_error("the viewer showed no drawn frame within " +
+                                 seconds(options_.patience) + ": " + failure);
     }
-}
-
-testsupport::ExitStatus waitForExit(testsupport::Child& viewer, int deadlineScale) {
-    const std::optional<testsupport::ExitStatus> status = viewer.wait(deadlineScale * 10s);
-    if (!status) {
-        ADD_FAILURE() << "the viewer did not end within " << deadlineScale * 10 << " s";
-        return {false, 0};
-    }
-    return *status;
-}
-
-std::string expectQuitWithCredits(testsupport::Child& viewer, int deadlineScale) {
-    const testsupport::ExitStatus status = waitForExit(viewer, deadlineScale);
-    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
-    EXPECT_EQ(status.code, 1) << "exit status";
-    const std::string out = viewer.collectStdout();
-    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
-    return out;
-}
-
-testsupport::Image Viewer::screenshot() const {
-    return drawnFrame(display(), window_, *process_, scale_);
+    return shot;
 }
 
 testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
                                    bool (*test)(testsupport::Rgb)) const {
-    return changedFrame(display(), window_, *process_, since, area, test, scale_);
+    testsupport::Image shot;
+    const auto differs = [&] {
+        shot = screenshot();
+        return !samePixels(shot, since, area, test);
+    };
+    if (!testsupport::waitUntil(differs, options_.patience, 10ms)) {
+        throw std::runtime_error("the picture did not change within " +
+                                 seconds(options_.patience));
+    }
+    return shot;
 }
 
 testsupport::Image Viewer::settled() const {
@@ -255,7 +252,7 @@ testsupport::Image Viewer::settled() const {
     // arrived; the frame after it may have begun before, too. A second change
     // means a frame drawn entirely after: the viewer's loop reads all waiting
     // events before it draws.
-    const testsupport::Box whole{0, 0, 349, 349};
+    const testsupport::Box whole{0, 0, WINDOW_SIZE - 1, WINDOW_SIZE - 1};
     testsupport::Image shot = screenshot();
     for (int frame = 0; frame < 2; ++frame) {
         shot = changed(shot, whole);
@@ -265,7 +262,7 @@ testsupport::Image Viewer::settled() const {
 
 void Viewer::keys(const std::vector<std::string>& xdotoolArgs) const {
     const testsupport::Geometry win = testsupport::windowGeometry(display(), window_);
-    if (desktop_ == Desktop::Bare) {
+    if (options_.desktop == Desktop::Bare) {
         // With no window manager the keyboard follows the pointer: put it on the window.
         testsupport::xdotool(display(), {"mousemove", std::to_string(win.x + win.width / 2),
                                          std::to_string(win.y + win.height / 2)});
@@ -289,7 +286,7 @@ void Viewer::choose(const std::vector<std::string>& path) const {
                          {"mousemove", std::to_string(win.x + 40), std::to_string(win.y + 40)});
     std::vector<std::string> known = menuWindows(display());
     testsupport::xdotool(display(), {"click", "3"});
-    std::string menu = waitForNewMenu(display(), known, scale_);
+    std::string menu = waitForNewMenu(display(), known, options_.patience);
 
     const std::vector<std::string>* entries = &MAIN_MENU;
     for (std::size_t step = 0; step < path.size(); ++step) {
@@ -298,22 +295,19 @@ void Viewer::choose(const std::vector<std::string>& path) const {
         const std::size_t index = indexOf(*entries, path[step]);
         const auto [x, y] = entryCentre(geometry, index, entries->size());
         testsupport::xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y)});
-        waitForHighlight(display(), menu, index, entries->size(), path[step], scale_);
+        waitForHighlight(display(), menu, index, entries->size(), path[step], options_.patience);
         if (step + 1 < path.size()) {
-            menu =
-                waitForNewMenu(display(), known, scale_); // resting on an entry opens its sub-menu
+            // Resting on an entry opens its sub-menu.
+            menu = waitForNewMenu(display(), known, options_.patience);
             entries = &entriesOf(path[step]);
         } else {
             testsupport::xdotool(display(), {"click", "1"});
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + scale_ * 10s;
-    while (!menuWindows(display()).empty()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the menus were still open " + std::to_string(scale_ * 10) +
-                                     " s after choosing an entry");
-        }
-        std::this_thread::sleep_for(20ms);
+    if (!testsupport::waitUntil([&] { return menuWindows(display()).empty(); },
+                                options_.patience)) {
+        throw std::runtime_error("the menus were still open " + seconds(options_.patience) +
+                                 " after choosing an entry");
     }
     if (path != std::vector<std::string>{"Exit (esc)"}) {
         settled(); // frames that show the choice
@@ -321,11 +315,21 @@ void Viewer::choose(const std::vector<std::string>& path) const {
 }
 
 testsupport::ExitStatus Viewer::waitForExit() {
-    return e2e::waitForExit(*process_, scale_);
+    const std::optional<testsupport::ExitStatus> status = process_->wait(options_.patience);
+    if (!status) {
+        ADD_FAILURE() << "the viewer did not end within " << seconds(options_.patience);
+        return {false, 0};
+    }
+    return *status;
 }
 
 std::string Viewer::expectQuitWithCredits() {
-    return e2e::expectQuitWithCredits(*process_, scale_);
+    const testsupport::ExitStatus status = waitForExit();
+    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
+    EXPECT_EQ(status.code, 1) << "exit status";
+    std::string out = process_->collectStdout();
+    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
+    return out;
 }
 
 std::string Viewer::quitWithEscape() {
@@ -334,21 +338,45 @@ std::string Viewer::quitWithEscape() {
 }
 
 testsupport::Box lineBox(Line line) {
-    const double heights[] = {-2.2, -2.4, -2.6};
-    const int baseline = static_cast<int>(
-        std::lround(testsupport::projectToWindow({1.0, heights[static_cast<int>(line)], -5.0}).y));
-    const int left = static_cast<int>(std::lround(testsupport::projectToWindow({1.0, 0, -5.0}).x));
-    return {left - 4, baseline - 6, 349, baseline};
+    const int baseline = static_cast<int>(std::lround(testsupport::overlayBaselineY(line)));
+    const int left = static_cast<int>(std::lround(testsupport::overlayX(0.0)));
+    return {left - 4, baseline - 6, WINDOW_SIZE - 1, baseline};
 }
 
 testsupport::Footprint lineText(const testsupport::Image& image, Line line) {
     return testsupport::footprint(image, testsupport::isOverlayColour, lineBox(line));
 }
 
-double cellWidth() {
-    // 104.76 font units a character, scaled by 0.0015, at depth 5.
-    return testsupport::projectToWindow({1.0 + 104.76 * 0.0015, 0, -5.0}).x -
-           testsupport::projectToWindow({1.0, 0, -5.0}).x;
+CellInk lineCells(const testsupport::Image& image, Line line) {
+    const testsupport::Box box = lineBox(line);
+    const double left = testsupport::overlayX(0.0);
+    const double cell = testsupport::overlayCellWidth();
+    CellInk ink;
+    for (int y = box.top; y <= std::min(box.bottom, image.height - 1); ++y) {
+        for (int x = box.left; x <= std::min(box.right, image.width - 1); ++x) {
+            if (!testsupport::isOverlayColour(image.at(x, y))) {
+                continue;
+            }
+            // A stroke on the left edge may light the pixel just before it.
+            if (x < left - 1.5) {
+                ++ink.before;
+                continue;
+            }
+            const auto index = static_cast<std::size_t>(std::max(0.0, (x - left) / cell));
+            if (ink.cells.size() <= index) {
+                ink.cells.resize(index + 1, 0);
+                ink.offsets.resize(index + 1, 0.0);
+            }
+            ++ink.cells[index];
+            ink.offsets[index] += x - (left + (static_cast<double>(index) + 0.5) * cell);
+        }
+    }
+    for (std::size_t i = 0; i < ink.cells.size(); ++i) {
+        if (ink.cells[i] > 0) {
+            ink.offsets[i] /= static_cast<double>(ink.cells[i]);
+        }
+    }
+    return ink;
 }
 
 std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::Box box) {

@@ -5,12 +5,14 @@
 #include "image.h"
 #include "menu_tree.h"
 #include "openbox.h"
+#include "overlay.h"
 #include "process.h"
 #include "xserver.h"
 #include "xtools.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +37,24 @@ inline const std::vector<std::string> MAIN_MENU = menutree::labels(menutree::MAI
 inline const std::vector<std::string> MODE_MENU = menutree::labels(menutree::MODE);
 inline const std::vector<std::string> SHAPE_MENU = menutree::labels(menutree::SHAPES);
 
-// What a viewer other than the built one may need: more environment (a Wine
-// prefix, say) and more time for every wait, for a program under an emulator.
+// How to start a viewer. Every field has the usual value, so a test sets only
+// what it changes.
 struct ViewerOptions {
-    std::vector<std::string> environment; // NAME=VALUE entries added to the test's
-    int deadlineScale = 1;                // every deadline below, times this
+    // The command line: the built viewer, an installed copy, or a runtime in
+    // front of a foreign build, such as {"wine", ".../quelvane.exe"}.
+    std::vector<std::string> argv{QUELVANE_BINARY};
+    Desktop desktop = Desktop::Bare;
+    // NAME=VALUE entries that replace or add to the viewer's environment.
+    std::vector<std::string> environment;
+    // The X server named by "-display :N" after the arguments instead of by
+    // DISPLAY, which then stays as the test's environment or `environment` has it.
+    bool displayOption = false;
+    // The most any one wait for the viewer may take: for its window, a frame, a
+    // changed picture, a menu or its end. An emulated build needs more.
+    std::chrono::milliseconds patience = std::chrono::seconds(20);
+    // Whether the constructor waits for the window to show; false for a window
+    // that starts hidden, such as an iconified one: then call awaitWindow.
+    bool awaitWindow = true;
 };
 
 // Every wait below ends with a failure of the test, saying what did not happen,
@@ -47,26 +62,28 @@ struct ViewerOptions {
 // X server end with the Viewer, or with the test process if that is killed.
 class Viewer {
   public:
-    // Starts the built viewer, or another command line such as an installed copy,
-    // and returns once its window shows a drawn frame (and, under a window
-    // manager, has the focus).
-    explicit Viewer(std::vector<std::string> argv = {QUELVANE_BINARY});
+    // Starts the viewer on an X server of its own and, unless told otherwise,
+    // returns once its window shows a drawn frame (and, under a window manager,
+    // has the focus).
+    explicit Viewer(ViewerOptions options = {});
     explicit Viewer(Desktop desktop);
-    Viewer(std::vector<std::string> argv, Desktop desktop);
-    Viewer(std::vector<std::string> argv, Desktop desktop, const ViewerOptions& options);
+    explicit Viewer(std::vector<std::string> argv, Desktop desktop = Desktop::Bare);
 
     const std::string& display() const { return server_.display(); }
     const std::string& window() const { return window_; }
     testsupport::Child& process() { return *process_; }
-    Desktop desktop() const { return desktop_; }
+    Desktop desktop() const { return options_.desktop; }
     // Every process started for this viewer: the X server, the window manager
     // if there is one, and the viewer itself.
     std::vector<pid_t> processes() const;
 
+    // Waits until a window titled as the viewer's is shown, has the focus under
+    // a window manager, and shows a drawn frame.
+    void awaitWindow();
     // A picture of the window showing a drawn frame.
     testsupport::Image screenshot() const;
     // The next picture whose pixels within the area differ from the given one's;
-    // throws if none comes within a generous deadline.
+    // throws if none comes in time.
     // With a test of the pixels, only a change in which pixels pass it counts.
     testsupport::Image changed(const testsupport::Image& since, testsupport::Box area,
                                bool (*test)(testsupport::Rgb) = nullptr) const;
@@ -92,35 +109,32 @@ class Viewer {
     std::string quitWithEscape();
 
   private:
-    Desktop desktop_;
-    int scale_ = 1;
+    ViewerOptions options_;
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
     std::string window_;
 };
 
-// The same for a viewer started by other means, whose window is known: one on
-// another display than a Viewer's own, or one whose window was not shown at once.
-// deadlineScale as in ViewerOptions.
-testsupport::Image drawnFrame(const std::string& display, const std::string& window,
-                              testsupport::Child& viewer, int deadlineScale = 1);
-testsupport::Image changedFrame(const std::string& display, const std::string& window,
-                                testsupport::Child& viewer, const testsupport::Image& since,
-                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr,
-                                int deadlineScale = 1);
-testsupport::ExitStatus waitForExit(testsupport::Child& viewer, int deadlineScale = 1);
-std::string expectQuitWithCredits(testsupport::Child& viewer, int deadlineScale = 1);
-
 // The overlay's lines, top to bottom: mode, shape name, counter.
-enum class Line { Mode, Name, Counter };
+using Line = testsupport::OverlayLine;
 // The rows just above a line's baseline, where no other line's descenders reach,
-// from the baselines' eye-space heights (-2.2, -2.4, -2.6 at depth 5) and the view.
+// from the overlay's left edge to the window's right.
 testsupport::Box lineBox(Line line);
 // The text pixels of one line.
 testsupport::Footprint lineText(const testsupport::Image& image, Line line);
-// One character cell of the overlay's mono-spaced font, in pixels.
-double cellWidth();
+// The text pixels of one line, counted per character cell of the mono-spaced
+// font from the overlay's left edge to the window's right, and those left of
+// the first cell: what a reader of the line sees, character by character. The
+// font centres each glyph in its cell, so where a cell's ink lies tells where
+// the line starts.
+struct CellInk {
+    long before = 0;
+    std::vector<long> cells;
+    // Per cell, the mean column of its ink less the column of the cell's middle.
+    std::vector<double> offsets;
+};
+CellInk lineCells(const testsupport::Image& image, Line line);
 
 // The pixels of one rectangle, to compare between two pictures.
 std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::Box box);

@@ -85,27 +85,8 @@ testsupport::Image readFrontBuffer() {
     // a front-buffer read of a double-buffered window is not served by every driver.
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable window = glXGetCurrentDrawable();
-    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(viewport[2]),
-                             static_cast<unsigned>(viewport[3]), AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        throw std::runtime_error("cannot read the test window back");
-    }
-    testsupport::Image image;
-    image.width = viewport[2];
-    image.height = viewport[3];
-    image.data.reserve(3 * static_cast<std::size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.data.push_back(static_cast<std::uint8_t>((pixel & shot->red_mask) >> 16));
-            image.data.push_back(static_cast<std::uint8_t>((pixel & shot->green_mask) >> 8));
-            image.data.push_back(static_cast<std::uint8_t>(pixel & shot->blue_mask));
-        }
-    }
-    XDestroyImage(shot);
-    return image;
+    return testsupport::grabWindow(glXGetCurrentDisplay(), glXGetCurrentDrawable(), viewport[2],
+                                   viewport[3]);
 }
 
 } // namespace gltest

@@ -1,6 +1,7 @@
 // Frames drawn by the display handler in a real context, read back pixel by
 // pixel and compared with what the scene's geometry and lighting predict.
 #include "gl_environment.h"
+#include "overlay.h"
 #include "view.h"
 
 #include "app/startup.h"
@@ -314,35 +315,34 @@ TEST_F(Frame, CubesFrontFaceIsShadedAsTheLightingAtItsCornersPredicts) {
     EXPECT_GT(pixelAt(image, nearLight).g, pixelAt(image, farFromLight).g + 20);
 }
 
-// The overlay: three unlit lines whose baselines sit at eye-space y = -2.6,
-// -2.4 and -2.2 (counter, name, mode) from x = 1.0, at depth 5.
+// The overlay: three unlit lines, each on its baseline and from the same left
+// edge (overlay.h).
 std::vector<testsupport::Band> overlayBands(const Image& image) {
     return testsupport::rowBands(image, testsupport::isOverlayColour);
 }
 
-constexpr double FONT_SCALE = 0.0015;
-
 double textRight(const char* text) {
-    const double length =
-        glutStrokeLength(GLUT_STROKE_MONO_ROMAN, reinterpret_cast<const unsigned char*>(text));
-    return projectToWindow({1.0 + length * FONT_SCALE, -2.4, -5.0}).x;
+    return testsupport::overlayX(
+        glutStrokeLength(GLUT_STROKE_MONO_ROMAN, reinterpret_cast<const unsigned char*>(text)));
 }
 
 void expectOverlay(const Image& image, const char* mode, const char* name, const char* counter) {
     const std::vector<testsupport::Band> bands = overlayBands(image);
     ASSERT_EQ(bands.size(), 3U);
     const char* texts[] = {mode, name, counter};
-    const double baselines[] = {-2.2, -2.4, -2.6};
+    const testsupport::OverlayLine lines[] = {testsupport::OverlayLine::Mode,
+                                              testsupport::OverlayLine::Name,
+                                              testsupport::OverlayLine::Counter};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(texts[i]);
-        EXPECT_NEAR(bands[i].bottom, projectToWindow({1.0, baselines[i], -5.0}).y, 1.5);
+        EXPECT_NEAR(bands[i].bottom, testsupport::overlayBaselineY(lines[i]), 1.5);
         EXPECT_LE(bands[i].right, textRight(texts[i]) + 1.0);
         // Mono-spaced: the line reaches into its last character cell.
         const std::string allButLast(std::strlen(texts[i]) - 1, 'x');
         EXPECT_GT(bands[i].right, textRight(allButLast.c_str()));
     }
     const Box box = footprint(image, testsupport::isOverlayColour).box;
-    EXPECT_NEAR(box.left, projectToWindow({1.0, 0.0, -5.0}).x, 3.0);
+    EXPECT_NEAR(box.left, testsupport::overlayX(0.0), 3.0);
 }
 
 TEST_F(Frame, OverlayShowsModeNameAndCounterInTheLowerRight) {

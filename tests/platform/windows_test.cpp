@@ -1,5 +1,6 @@
 // The Windows program as its zip ships it: what the zip and the executable hold,
 // the same zip from any checkout, and quelvane.exe run under Wine on a private X server.
+#include "temp_dir.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ const std::string WINE =
     "/usr/lib/wine/wine64"; // Debian's wine64 (no /usr/bin/wine without `wine`)
 const std::string WINESERVER = "/usr/lib/wine/wineserver";
 // Wine starts a Windows user land around the program: every wait gets longer.
-constexpr int WINE_SLOWNESS = 4;
+constexpr std::chrono::milliseconds WINE_PATIENCE = 80s;
 // No dialogs: no offer to download Mono or Gecko, no debug channels.
 const std::vector<std::string> WINE_QUIET{"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
 
@@ -75,31 +76,16 @@ std::string quoted(const fs::path& path) {
 }
 
 // A folder of the test's own under the build folder, removed with it.
-class WorkDir {
-  public:
-    explicit WorkDir(const std::string& name)
-        : path_(WORK / (name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    ~WorkDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+testsupport::TempDir workDir(const std::string& name) {
+    return testsupport::TempDir(name, WORK);
+}
 
 // A Wine prefix for one test: the template, linked rather than copied (Wine
 // replaces the files it changes, the registry included, instead of writing into
 // them), and its registry copied all the same. Its Wine processes end with it.
 class WinePrefix {
   public:
-    WinePrefix() : dir_("wine") {
+    WinePrefix() : dir_(workDir("wine")) {
         fs::copy(TEMPLATE, path(),
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks |
                      fs::copy_options::create_hard_links);
@@ -124,20 +110,27 @@ class WinePrefix {
     }
 
   private:
-    WorkDir dir_;
+    testsupport::TempDir dir_;
 };
 
 // quelvane.exe from the unpacked zip, under Wine and Openbox: Wine's pop-up
 // menus take clicks only under a window manager, as every Windows desktop has one.
 struct WineViewer {
     WinePrefix prefix;
-    e2e::Viewer viewer{{WINE, (prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string()},
-                       e2e::Desktop::Openbox,
-                       e2e::ViewerOptions{prefix.environment(), WINE_SLOWNESS}};
+    e2e::Viewer viewer{options(prefix)};
+
+    static e2e::ViewerOptions options(const WinePrefix& prefix) {
+        e2e::ViewerOptions options;
+        options.argv = {WINE, (prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string()};
+        options.desktop = e2e::Desktop::Openbox;
+        options.environment = prefix.environment();
+        options.patience = WINE_PATIENCE;
+        return options;
+    }
 
     // Everything it wrote, once it has ended, and its exit status.
     std::string endedOutput(int expectedStatus) {
-        const testsupport::ExitStatus status = e2e::waitForExit(viewer.process(), WINE_SLOWNESS);
+        const testsupport::ExitStatus status = viewer.waitForExit();
         EXPECT_TRUE(status.exited) << "ended by signal " << status.code;
         EXPECT_EQ(status.code, expectedStatus) << "exit status";
         return viewer.process().collectStdout();
@@ -197,7 +190,7 @@ TEST(WineTemplate, Remove) {
 // --- The zip and the executable ---------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
-    WorkDir dir("zip");
+    const testsupport::TempDir dir = workDir("zip");
     shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
     const std::string listing =
         shell("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
@@ -232,7 +225,7 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
 }
 
 TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
-    WorkDir dir("exe");
+    const testsupport::TempDir dir = workDir("exe");
     shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
     const std::string headers =
         shell("x86_64-w64-mingw32-objdump -p " + quoted(dir.path() / "quelvane.exe"));
@@ -278,7 +271,7 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
 // Two checkouts at different paths, each building freeglut and the program
 // itself: the same zip to the byte. Only freeglut's fetched source is shared.
 TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
-    WorkDir dir("twice");
+    const testsupport::TempDir dir = workDir("twice");
     const fs::path checkouts[] = {dir.path() / "a" / "quelvane",
                                   dir.path() / "elsewhere" / "b" / "quelvane-copy"};
     std::string zips[2];

@@ -1,11 +1,11 @@
-// Reading screenshots and classifying their pixels.
+// Reading windows back from the X server and classifying their pixels.
 #include "image.h"
 
-#include "process.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -71,33 +71,87 @@ std::vector<Band> rowBands(const Image& image, bool (*test)(Rgb)) {
     return bands;
 }
 
-Image readPpm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxValue = 0;
+namespace {
+
+// Xlib reports a failed request to a handler that ends the process by default;
+// while a grab runs, a failure is only noted.
+bool requestFailed = false;
+
+int noteFailure(Display* /*display*/, XErrorEvent* /*error*/) {
+    requestFailed = true;
+    return 0;
+}
+
+int shiftOf(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1UL) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+Image grabWindow(Display* display, unsigned long drawable, int width, int height) {
+    requestFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteFailure);
+    XImage* shot = XGetImage(display, drawable, 0, 0, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (shot == nullptr || requestFailed) {
+        if (shot != nullptr) {
+            XDestroyImage(shot);
+        }
+        throw std::runtime_error("cannot read window " + std::to_string(drawable) +
+                                 " back from the X server");
+    }
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<std::uint8_t>((pixel & mask) >> shiftOf(mask));
+    };
     Image image;
-    in >> magic >> image.width >> image.height >> maxValue;
-    if (magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0) {
-        throw std::runtime_error("not an 8-bit PPM picture");
+    image.width = width;
+    image.height = height;
+    image.data.reserve(3 * static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.data.insert(image.data.end(), {channel(pixel, shot->red_mask),
+                                                 channel(pixel, shot->green_mask),
+                                                 channel(pixel, shot->blue_mask)});
+        }
     }
-    in.get(); // the single white space before the pixels
-    image.data.resize(3 * static_cast<std::size_t>(image.width) * image.height);
-    in.read(reinterpret_cast<char*>(image.data.data()),
-            static_cast<std::streamsize>(image.data.size()));
-    if (in.gcount() != static_cast<std::streamsize>(image.data.size())) {
-        throw std::runtime_error("PPM picture cut short");
-    }
+    XDestroyImage(shot);
     return image;
 }
 
 Image grabWindow(const std::string& display, const std::string& windowId) {
-    const CommandResult shot =
-        runCommand({"import", "-window", windowId, "-depth", "8", "ppm:-"}, display,
-                   std::chrono::seconds(10)); // it waits long for a window that has gone
-    if (!shot.status.exited || shot.status.code != 0) {
-        throw std::runtime_error("import failed: " + shot.err);
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        throw std::runtime_error("cannot open display " + display);
     }
-    return readPpm(shot.out);
+    const Window window = std::stoul(windowId, nullptr, 0);
+    requestFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteFailure);
+    XWindowAttributes attributes{};
+    const Status found = XGetWindowAttributes(connection, window, &attributes);
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    try {
+        if (found == 0 || requestFailed) {
+            throw std::runtime_error("no window " + windowId + " on " + display);
+        }
+        if (attributes.map_state != IsViewable) {
+            throw std::runtime_error("window " + windowId + " is not shown");
+        }
+        Image image = grabWindow(connection, window, attributes.width, attributes.height);
+        XCloseDisplay(connection);
+        return image;
+    } catch (...) {
+        XCloseDisplay(connection);
+        throw;
+    }
 }
 
 } // namespace testsupport

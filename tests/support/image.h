@@ -1,10 +1,12 @@
 // Pixels for the tests: an RGB picture, the colours the viewer draws, and
-// grabbing a window of an X display into a picture.
+// grabbing a window of an X display into a picture, as a screenshot would.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct _XDisplay; // Xlib's Display, without Xlib's macros in every test
 
 namespace testsupport {
 
@@ -51,9 +53,11 @@ struct Band {
 };
 std::vector<Band> rowBands(const Image& image, bool (*test)(Rgb));
 
-// Screenshot of one X window (by id, as xdotool prints it) through ImageMagick.
+// What one X window (by id, as xdotool prints it) shows now, read from the X
+// server; throws if the window is gone or not shown.
 Image grabWindow(const std::string& display, const std::string& windowId);
-
-Image readPpm(const std::string& bytes);
+// The same over a connection of the caller's own, for the top left width x
+// height pixels of a window or other drawable.
+Image grabWindow(_XDisplay* display, unsigned long drawable, int width, int height);
 
 } // namespace testsupport

@@ -2,14 +2,15 @@
 // also serves as its HOME, so that nothing of the user's or the system's applies.
 #include "openbox.h"
 
+#include "wait.h"
 #include "xtools.h"
 
 #include <X11/Xlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -95,22 +96,22 @@ bool framesNewWindows(const std::string& display, std::chrono::steady_clock::tim
     const Window root = DefaultRootWindow(x);
     const Window probe = XCreateSimpleWindow(x, root, 0, 0, 8, 8, 0, 0, 0);
     XStoreName(x, probe, "quelvane openbox probe");
+    const auto isFramed = [&] {
+        Window treeRoot = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, probe, &treeRoot, &parent, &children, &count) == 0) {
+            return false;
+        }
+        XFree(children);
+        return parent != root;
+    };
     bool framed = false;
     while (!framed && std::chrono::steady_clock::now() < deadline) {
         XMapWindow(x, probe);
         XSync(x, False);
-        const auto remap = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!framed && std::chrono::steady_clock::now() < remap) {
-            Window treeRoot = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(x, probe, &treeRoot, &parent, &children, &count) != 0) {
-                XFree(children);
-                framed = parent != root;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        framed = waitUntil(isFramed, std::chrono::seconds(1), std::chrono::milliseconds(10));
         if (!framed) {
             XUnmapWindow(x, probe);
         }
@@ -122,59 +123,49 @@ bool framesNewWindows(const std::string& display, std::chrono::steady_clock::tim
 
 } // namespace
 
-Openbox::Openbox(const std::string& display) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quelvane-openbox-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a directory for Openbox");
-    }
-    home_ = pattern;
-    const std::filesystem::path config = home_ / ".config";
+Openbox::Openbox(const std::string& display) : home_("quelvane-openbox") {
+    const std::filesystem::path config = home_.path() / ".config";
     std::filesystem::create_directories(config / "openbox");
     std::ofstream(config / "openbox" / "rc.xml") << CONFIGURATION;
     std::ofstream(config / "openbox" / "menu.xml") << MENU;
 
     ChildOptions options;
     options.display = display;
-    options.environment = {"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + config.string(),
+    options.environment = {"HOME=" + home_.path().string(), "XDG_CONFIG_HOME=" + config.string(),
                            "XDG_CONFIG_DIRS=" + config.string(),
-                           "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
-                           "XDG_DATA_HOME=" + (home_ / ".local").string()};
+                           "XDG_CACHE_HOME=" + (home_.path() / ".cache").string(),
+                           "XDG_DATA_HOME=" + (home_.path() / ".local").string()};
     try {
         process_ = std::make_unique<Child>(
             std::vector<std::string>{"openbox", "--sm-disable", "--config-file",
                                      (config / "openbox" / "rc.xml").string()},
             options);
     } catch (const std::exception& e) {
-        std::filesystem::remove_all(home_);
         throw std::runtime_error(std::string(e.what()) + ": is openbox installed?");
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (managerName(display) != "Openbox") {
-        if (!process_->running() || std::chrono::steady_clock::now() >= deadline) {
-            const std::string err = process_->collectStderr();
-            process_.reset();
-            std::filesystem::remove_all(home_);
-            throw std::runtime_error("Openbox did not take charge of " + display +
-                                     " within 20 s: " + err);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool announced = waitUntil(
+        [&] { return !process_->running() || managerName(display) == "Openbox"; },
+        std::chrono::seconds(20));
+    if (!announced || !process_->running()) {
+        const std::string err = process_->collectStderr();
+        process_.reset();
+        throw std::runtime_error("Openbox did not take charge of " + display +
+                                 " within 20 s: " + err);
     }
     if (!framesNewWindows(display, deadline)) {
         const std::string err = process_->collectStderr();
         process_.reset();
-        std::filesystem::remove_all(home_);
         throw std::runtime_error("Openbox did not frame a new window on " + display +
                                  " within 20 s: " + err);
     }
     // Read once at the start and not needed again: gone now, nothing is left
     // behind even if the test process is killed.
-    std::filesystem::remove_all(home_);
+    home_.remove();
 }
 
 Openbox::~Openbox() {
     process_->stop(std::chrono::seconds(5));
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
 }
 
 } // namespace testsupport

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "process.h"
+#include "temp_dir.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,7 +21,7 @@ class Openbox {
     pid_t pid() const { return process_->pid(); }
 
   private:
-    std::filesystem::path home_; // its own HOME and configuration, removed once it runs
+    TempDir home_; // its own HOME and configuration, removed once it runs
     std::unique_ptr<Child> process_;
 };
 

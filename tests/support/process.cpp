@@ -3,6 +3,8 @@
 // process group of the child's own.
 #include "process.h"
 
+#include "wait.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 extern char** environ;
 
@@ -242,14 +243,12 @@ bool Child::running() {
 }
 
 std::optional<ExitStatus> Child::wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (running()) {
-        drain(); // a full pipe would keep the child from ending
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Drained while waiting: a full pipe would keep the child from ending.
+    const auto ended = [&] {
+        drain();
+        return !running();
+    };
+    waitUntil(ended, timeout, std::chrono::milliseconds(10));
     return status_;
 }
 

@@ -2,11 +2,11 @@
 #include "xtools.h"
 
 #include "process.h"
+#include "wait.h"
 
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace testsupport {
 
@@ -49,17 +49,12 @@ std::vector<std::string> findWindows(const std::string& display, const std::stri
 
 std::string waitForWindow(const std::string& display, const std::string& name,
                           std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const std::vector<std::string> ids = findWindows(display, name);
-        if (!ids.empty()) {
-            return ids.front();
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("no window named " + name + " appeared");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> ids;
+    if (!waitUntil([&] { return !(ids = findWindows(display, name)).empty(); }, timeout,
+                   std::chrono::milliseconds(50))) {
+        throw std::runtime_error("no window named " + name + " appeared");
     }
+    return ids.front();
 }
 
 Geometry windowGeometry(const std::string& display, const std::string& windowId) {
