@@ -326,7 +326,7 @@ TEST(WindowsUnderWine, WireframeFromThePopUpMenuThenItsExitEntry) {
     EXPECT_LT(shapeArea(viewer), 0.35 * solid); // twelve edges instead of faces
     // "Solid" becomes "Wireframe": four characters longer.
     EXPECT_NEAR(e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right - solidRight,
-                4 * e2e::cellWidth(), 3.0);
+                4 * testsupport::overlayCellWidth(), 3.0);
 
     const std::string report = expectedReport(viewer.display());
     viewer.choose({"Exit (esc)"});
