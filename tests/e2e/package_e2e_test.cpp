@@ -196,7 +196,7 @@ std::optional<Package> packageIn(const fs::path& out) {
 std::optional<Package> buildPackage(const fs::path& source, const fs::path& out, std::string& log,
                                     const std::string& umask = "022") {
     const CommandResult build =
-        bash("umask \"$1\" && exec bash \"$2\" \"$3\"",
+        bash("umask \"$1\" && exec bash \"$2\" --output \"$3\"",
              {umask, (source / "scripts/package").string(), out.string()}, BUILD_TIMEOUT);
     log = tail(build.out) + "\n--- standard error ---\n" + tail(build.err);
     return build.status.code == 0 ? packageIn(out) : std::nullopt;
@@ -227,7 +227,7 @@ class PackageCache {
             "&& { printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 sha256sum; "
             "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; "
             "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" g++ "
-            "$(build_depends debian/control) 2>/dev/null; } "
+            "cmake freeglut3-dev libglu1-mesa-dev 2>/dev/null; } "
             "| sha256sum | cut -c1-20",
             {SOURCE_DIR.string()});
         if (key.status.code != 0 || key.out.size() < 20) {
