@@ -30,30 +30,26 @@ missing_packages() {
     done | awk '!seen[$0]++' # each once, in the order given
 }
 
-# as_root COMMAND...: runs it as root, through sudo otherwise; without sudo says
-# what to run as root and exits.
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "Missing packages. As root, run:" >&2
-        echo "  $*" >&2
-        exit 1
-    fi
-}
-
-# apt_logged WHAT COMMAND...: runs an apt command with its whole output in
-# build/logs/apt.log, printing one line that says WHAT, and the log if it fails.
+# apt_logged WHAT HINT COMMAND...: runs an apt command as root, through sudo
+# otherwise, with its whole output in build/logs/apt.log, printing one line that
+# says WHAT it installs, and the log's end if it fails. Without root or sudo it
+# says what to run as root instead (HINT) and exits.
 apt_logged() {
-    local what=$1 log
-    shift
+    local what=$1 hint=$2 log sudo=()
+    shift 2
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "Missing packages ($what). As root, run in $(pwd -P):" >&2
+            echo "  $hint" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
     mkdir -p build/logs
     log=$(cd build/logs && pwd -P)/apt.log
     echo "Installing $what (apt's output: build/logs/apt.log)"
-    if ! as_root env DEBIAN_FRONTEND=noninteractive "$@" >>"$log" 2>&1; then
-        echo "apt-get failed; its output:" >&2
+    if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$@" >>"$log" 2>&1; then
+        echo "apt-get failed; the end of build/logs/apt.log:" >&2
         tail -n 40 "$log" >&2
         exit 1
     fi
@@ -64,7 +60,8 @@ install_missing() {
     local missing apt=(apt-get -o DPkg::Lock::Timeout=600)
     mapfile -t missing < <(missing_packages "$@")
     [ "${#missing[@]}" -eq 0 ] && return 0
-    apt_logged "${missing[*]}" sh -c '"$@" update -q && "$@" install -y -q --no-install-recommends '"${missing[*]}" \
+    apt_logged "${missing[*]}" "apt-get update && apt-get install -y ${missing[*]}" \
+        sh -c '"$@" update -q && "$@" install -y -q --no-install-recommends '"${missing[*]}" \
         sh "${apt[@]}"
 }
 
@@ -77,8 +74,8 @@ install_build_deps() {
         awk '/^Inst / { printf "%s%s", sep, $2; sep = " " }') || wanted="?"
     [ -z "$wanted" ] && return 0
     [ "$wanted" = "?" ] && wanted="the build dependencies of debian/control"
-    apt_logged "$wanted" sh -c '"$@" update -q && "$@" build-dep -y -q --no-install-recommends ./' \
-        sh "${apt[@]}"
+    apt_logged "$wanted" "apt-get update && apt-get build-dep -y ./" \
+        sh -c '"$@" update -q && "$@" build-dep -y -q --no-install-recommends ./' sh "${apt[@]}"
 }
 
 # source_files: the files a fresh clone of the checkout has, one a line: the
