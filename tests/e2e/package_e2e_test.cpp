@@ -209,6 +209,11 @@ class DebianPackage : public testing::Test {
 
     const Package& package() const { return package_; }
     fs::path root() const { return unpacked_.path() / "root"; }
+    // For the tools' own temporary files, which lintian does not always remove.
+    fs::path scratch() const {
+        fs::create_directories(unpacked_.path() / "tmp");
+        return unpacked_.path() / "tmp";
+    }
 
   private:
     Package package_;
@@ -220,8 +225,9 @@ TEST_F(DebianPackage, LintianFindsNothingAtAll) {
     // .buildinfo. Tags go to standard output; as root lintian also warns on standard error
     // that it would rather not run as root, which says nothing of the package.
     const CommandResult lintian =
-        runCommand({"lintian", "--pedantic", "--display-info", "--display-experimental",
-                    "--fail-on", "error,warning,info,pedantic,experimental", package().changes},
+        runCommand({"env", "TMPDIR=" + scratch().string(), "lintian", "--pedantic",
+                    "--display-info", "--display-experimental", "--fail-on",
+                    "error,warning,info,pedantic,experimental", package().changes},
                    "", 5min);
     EXPECT_EQ(lintian.status.code, 0) << lintian.err;
     EXPECT_EQ(lintian.out, "");
