@@ -10,10 +10,12 @@ BUILD_PACKAGES=("${VIEWER_PACKAGES[@]}" libgtest-dev python3)
 # the Build-Depends of debian/control through apt-get build-dep).
 PACKAGE_TOOLS=(build-essential dpkg-dev debhelper)
 # And those that check the package: lintian, hardening-check, AppStream and the
-# desktop entry's validators, dpkg-deb's contents, reprotest, and autopkgtest
-# in a Debian root that mmdebstrap makes (scripts/test's package tests).
+# desktop entry's validators, dpkg-deb's contents, reprotest with what its
+# variations and its comparison use (every locale built, so that the second
+# build's locale is really in force), and autopkgtest in a Debian root that
+# mmdebstrap makes (scripts/test's package tests).
 PACKAGE_CHECKERS=(lintian devscripts binutils appstream desktop-file-utils groff-base file
-    reprotest faketime disorderfs fuse3 autopkgtest mmdebstrap)
+    reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal autopkgtest mmdebstrap)
 
 # The folder for temporary files of the scripts and of everything they start.
 private_tmp() {
