@@ -1,50 +1,83 @@
 # Shared by the scripts: installs the Debian packages that are missing, builds
-# with the default preset, and shows the viewer on a private X server.
+# with the default preset, and shows the viewer on a private X server. Whatever
+# they write goes under build/, temporary files too (build/tmp).
 
-# Debian packages needed to build the viewer and its tests (python3 reads the
-# benchmark's JSON).
-BUILD_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgtest-dev python3)
-# Debian's tools that build the package from debian/ (scripts/package adds the
-# Build-Depends of debian/control).
+# Debian packages needed to build and show the viewer alone.
+VIEWER_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgl1-mesa-dri)
+# And those its tests need too (python3 reads the benchmark's JSON).
+BUILD_PACKAGES=("${VIEWER_PACKAGES[@]}" libgtest-dev python3)
+# Debian's tools that build the package from debian/ (scripts/package installs
+# the Build-Depends of debian/control through apt-get build-dep).
 PACKAGE_TOOLS=(build-essential dpkg-dev debhelper)
 # And those that check the package: lintian, hardening-check, AppStream and the
-# desktop entry's validators, dpkg-deb's contents (scripts/test's package tests).
-PACKAGE_CHECKERS=(lintian devscripts binutils appstream desktop-file-utils groff-base file)
+# desktop entry's validators, dpkg-deb's contents, reprotest with what its
+# variations and its comparison use (every locale built, so that the second
+# build's locale is really in force), and autopkgtest in a Debian root that
+# mmdebstrap makes (scripts/test's package tests).
+PACKAGE_CHECKERS=(lintian devscripts binutils appstream desktop-file-utils groff-base file
+    reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal autopkgtest mmdebstrap)
+
+# The folder for temporary files of the scripts and of everything they start.
+private_tmp() {
+    mkdir -p build/tmp
+    TMPDIR=$(cd build/tmp && pwd -P)
+    export TMPDIR
+}
 
 missing_packages() {
     local package
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             printf '%s\n' "$package"
-    done
+    done | awk '!seen[$0]++' # each once, in the order given
 }
 
-# install_missing PACKAGE...: apt-get as root, through sudo otherwise, or says what to run.
-install_missing() {
-    local missing
-    mapfile -t missing < <(missing_packages "$@")
-    [ "${#missing[@]}" -eq 0 ] && return 0
-    local apt=(apt-get)
+# apt_logged WHAT HINT COMMAND...: runs an apt command as root, through sudo
+# otherwise, with its whole output in build/logs/apt.log, printing one line that
+# says WHAT it installs, and the log's end if it fails. Without root or sudo it
+# says what to run as root instead (HINT) and exits.
+apt_logged() {
+    local what=$1 hint=$2 log sudo=()
+    shift 2
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null 2>&1; then
-            echo "Missing packages. As root, install them with:" >&2
-            echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+            echo "Missing packages ($what). As root, run in $(pwd -P):" >&2
+            echo "  $hint" >&2
             exit 1
         fi
-        apt=(sudo apt-get)
+        sudo=(sudo)
     fi
-    echo "Installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    mkdir -p build/logs
+    log=$(cd build/logs && pwd -P)/apt.log
+    echo "Installing $what (apt's output: build/logs/apt.log)"
+    if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$@" >>"$log" 2>&1; then
+        echo "apt-get failed; the end of build/logs/apt.log:" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
 }
 
-# build_depends CONTROL: the packages named in its Build-Depends, the first of
-# each alternative, without versions, architectures or profiles; debhelper for
-# its compat level.
-build_depends() {
-    awk 'on && /^[^ \t]/ { exit } /^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on' "$1" |
-        tr ',' '\n' | sed -e 's/|.*//' -e 's/[([<].*//' -e 's/:.*//' -e 's/[[:space:]]//g' |
-        sed -e '/^$/d' -e 's/^debhelper-compat$/debhelper/'
+# install_missing PACKAGE...: installs those of them that are missing.
+install_missing() {
+    local missing apt=(apt-get -o DPkg::Lock::Timeout=600)
+    mapfile -t missing < <(missing_packages "$@")
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    apt_logged "${missing[*]}" "apt-get update && apt-get install -y ${missing[*]}" \
+        sh -c '"$@" update -q && "$@" install -y -q --no-install-recommends '"${missing[*]}" \
+        sh "${apt[@]}"
+}
+
+# install_build_deps: the Build-Depends of debian/control, as apt-get build-dep
+# reads them from the source tree, where any is missing.
+install_build_deps() {
+    local apt=(apt-get -o DPkg::Lock::Timeout=600) wanted
+    # A simulation says what would be installed, as any user and without the lock.
+    wanted=$("${apt[@]}" -s --no-install-recommends build-dep ./ 2>/dev/null |
+        awk '/^Inst / { printf "%s%s", sep, $2; sep = " " }') || wanted="?"
+    [ -z "$wanted" ] && return 0
+    [ "$wanted" = "?" ] && wanted="the build dependencies of debian/control"
+    apt_logged "$wanted" "apt-get update && apt-get build-dep -y ./" \
+        sh -c '"$@" update -q && "$@" build-dep -y -q --no-install-recommends ./' sh "${apt[@]}"
 }
 
 # source_files: the files a fresh clone of the checkout has, one a line: the
@@ -61,6 +94,12 @@ source_files() {
     fi
 }
 
+# build_viewer: the viewer alone, without the tests or the benchmark, in build/viewer.
+build_viewer() {
+    cmake --preset viewer >/dev/null
+    cmake --build --preset viewer -j "$(nproc)" >/dev/null
+}
+
 build_default() {
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$(nproc)"
@@ -72,6 +111,7 @@ VIEWER_TITLE='^Quelvane \(Brastel Ondrel\)$' # a pattern for xdotool's --name
 # DISPLAY at it. stop_private_display, from the caller's EXIT trap, ends it, and
 # the viewer too if the caller kept its pid in viewer_pid.
 start_private_display() {
+    private_tmp
     private_dir=$(mktemp -d)
     exec 3>"$private_dir/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -1,17 +1,17 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
-// scripts/package builds it with Debian's own tools, checked with those tools.
+// scripts/package builds it with Debian's own tools, checked with those tools:
+// lintian, reprotest and autopkgtest among them.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -25,8 +25,12 @@ using testsupport::runCommand;
 // The reverse-DNS id that names the desktop entry, the icons and the metainfo.
 const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// A package build takes seconds; this is for a slow machine running the suite.
-constexpr auto BUILD_TIMEOUT = std::chrono::minutes(8);
+// Where the DebianPackageFixture.Build test has run scripts/package once for
+// every test of this run that needs the package.
+const fs::path PACKAGE_DIR = QUELVANE_PACKAGE_DIR;
+// Two package builds and a Debian root take a minute or two; this is for a slow
+// machine running the suite.
+constexpr auto BUILD_TIMEOUT = std::chrono::minutes(12);
 
 class TempDir {
   public:
@@ -192,92 +196,24 @@ std::optional<Package> packageIn(const fs::path& out) {
     return made;
 }
 
-// Runs SOURCE's scripts/package into OUT, with the file mode creation mask given.
-std::optional<Package> buildPackage(const fs::path& source, const fs::path& out, std::string& log,
-                                    const std::string& umask = "022") {
-    const CommandResult build =
-        bash("umask \"$1\" && exec bash \"$2\" \"$3\"",
-             {umask, (source / "scripts/package").string(), out.string()}, BUILD_TIMEOUT);
-    log = tail(build.out) + "\n--- standard error ---\n" + tail(build.err);
-    return build.status.code == 0 ? packageIn(out) : std::nullopt;
-}
-
-// Every test runs in a process of its own, so the package that the source as it
-// is now builds is kept on disk under the build directory, in a folder named by a
-// hash of every source file's name, mode and bytes and of the versions of the
-// packaging tools and build dependencies: an edit or an upgrade makes a new folder
-// and a new build, and never reuses a package of other source. A lock on the folder
-// above lets one process build while the others wait for it.
-class PackageCache {
-  public:
-    PackageCache() : root_(fs::path(QUELVANE_BUILD_DIR) / "package-cache") {
-        fs::create_directories(root_);
-        lock_ = open((root_ / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) {
-            throw std::runtime_error("cannot lock " + root_.string());
-        }
-    }
-    PackageCache(const PackageCache&) = delete;
-    PackageCache& operator=(const PackageCache&) = delete;
-    ~PackageCache() { close(lock_); } // and with it the lock
-
-    std::optional<Package> get(std::string& failure) {
-        const CommandResult key = bash(
-            "cd \"$1\" && source scripts/setup-common.sh && files=$(source_files | LC_ALL=C sort) "
-            "&& { printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 sha256sum; "
-            "printf '%s\\n' \"$files\" | tr '\\n' '\\0' | xargs -0 stat -c '%a %n'; "
-            "dpkg-query -W -f '${Package} ${Version}\\n' \"${PACKAGE_TOOLS[@]}\" g++ "
-            "$(build_depends debian/control) 2>/dev/null; } "
-            "| sha256sum | cut -c1-20",
-            {SOURCE_DIR.string()});
-        if (key.status.code != 0 || key.out.size() < 20) {
-            failure = "cannot hash the source: " + key.err;
-            return std::nullopt;
-        }
-        const fs::path dir = root_ / key.out.substr(0, 20);
-        if (fs::exists(dir / "complete")) {
-            if (std::optional<Package> kept = packageIn(dir)) {
-                return kept;
-            }
-        }
-        for (const fs::directory_entry& old : fs::directory_iterator(root_)) {
-            if (old.is_directory()) {
-                fs::remove_all(old.path()); // built from source that is no more
-            }
-        }
-        std::string log;
-        std::optional<Package> made = buildPackage(SOURCE_DIR, dir, log);
-        if (!made) {
-            failure = "scripts/package failed:\n" + log;
-            fs::remove_all(dir);
-            return std::nullopt;
-        }
-        std::ofstream(dir / "complete") << log;
-        return made;
-    }
-
-  private:
-    fs::path root_;
-    int lock_ = -1;
-};
-
 // The package of the source as it is now, and its contents unpacked with dpkg-deb.
 class DebianPackage : public testing::Test {
   protected:
     void SetUp() override {
-        std::string failure;
-        std::optional<Package> built;
-        {
-            PackageCache cache;
-            built = cache.get(failure);
-        }
-        ASSERT_TRUE(built.has_value()) << failure;
+        std::optional<Package> built = packageIn(PACKAGE_DIR);
+        ASSERT_TRUE(built.has_value())
+            << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
         package_ = *built;
         ASSERT_EQ(runCommand({"dpkg-deb", "-x", package_.deb, root()}, "").status.code, 0);
     }
 
     const Package& package() const { return package_; }
     fs::path root() const { return unpacked_.path() / "root"; }
+    // For the tools' own temporary files, which lintian does not always remove.
+    fs::path scratch() const {
+        fs::create_directories(unpacked_.path() / "tmp");
+        return unpacked_.path() / "tmp";
+    }
 
   private:
     Package package_;
@@ -289,8 +225,9 @@ TEST_F(DebianPackage, LintianFindsNothingAtAll) {
     // .buildinfo. Tags go to standard output; as root lintian also warns on standard error
     // that it would rather not run as root, which says nothing of the package.
     const CommandResult lintian =
-        runCommand({"lintian", "--pedantic", "--display-info", "--display-experimental",
-                    "--fail-on", "error,warning,info,pedantic,experimental", package().changes},
+        runCommand({"env", "TMPDIR=" + scratch().string(), "lintian", "--pedantic",
+                    "--display-info", "--display-experimental", "--fail-on",
+                    "error,warning,info,pedantic,experimental", package().changes},
                    "", 5min);
     EXPECT_EQ(lintian.status.code, 0) << lintian.err;
     EXPECT_EQ(lintian.out, "");
@@ -416,35 +353,67 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
     viewer.quitWithEscape();
 }
 
-// Two fresh copies of the source at paths of different lengths, each packaged by
-// its own scripts/package (outside git, so through its plain-copy fallback), and
-// under different file mode creation masks.
-TEST(DebianPackageBuild, TwoCopiesAtDifferentPathsGiveTheSameBytes) {
+// reprotest builds a fresh copy of the source twice with scripts/package, the
+// second time under every variation it can apply here, and compares the binary
+// and source packages byte for byte: another build path (a longer one), time
+// (faketime), time zone, locale, umask, environment, PATH, HOME, kernel name and
+// personality, ASLR, number of CPUs, host and domain name (in a namespace of
+// its own), and the order in which directories list their files (disorderfs,
+// through FUSE). Left out: user_group, which needs sudo and a second user: Debian
+// 12's sudo refuses the `sudo -h localhost` reprotest calls it with, and adding
+// a user would change the machine. The copy has no .git, so scripts/package
+// takes its plain-copy fallback.
+TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
     TempDir work;
-    const std::vector<std::pair<fs::path, std::string>> builds{
-        {work.path() / "q", "022"}, {work.path() / "a/much/longer/path/to/quelvane-source", "002"}};
-    std::vector<Package> made;
-    for (const auto& [source, umask] : builds) {
-        const CommandResult copy = copySource(SOURCE_DIR, source);
-        ASSERT_EQ(copy.status.code, 0) << copy.err;
-        ASSERT_FALSE(fs::exists(source / ".git"));
-        std::string log;
-        std::optional<Package> built = buildPackage(source, source.string() + "-out", log, umask);
-        ASSERT_TRUE(built.has_value()) << log;
-        made.push_back(*built);
+    const fs::path source = work.path() / "source";
+    const CommandResult copy = copySource(SOURCE_DIR, source);
+    ASSERT_EQ(copy.status.code, 0) << copy.err;
+    ASSERT_FALSE(fs::exists(source / ".git"));
+    const CommandResult check = bash(
+        "cd \"$1\" && exec reprotest --verbosity 1 --min-cpus 2 --store-dir \"$2\" "
+        "--variations '+all,-user_group' -c 'bash scripts/package --output build/out' . "
+        "'build/out/*.deb build/out/*.dsc build/out/*.tar.xz' -- null",
+        {source.string(), (work.path() / "store").string()}, BUILD_TIMEOUT);
+    EXPECT_EQ(check.status.code, 0) << tail(check.out) << "\n--- standard error ---\n"
+                                    << tail(check.err);
+    // Each of the four files compared, not an empty match.
+    const std::string all = check.out + check.err;
+    for (const std::string& file : {"quelvane_1.0.0_" + architecture() + ".deb",
+                                   "quelvane-dbgsym_1.0.0_" + architecture() + ".deb",
+                                   std::string("quelvane_1.0.0.dsc"),
+                                   std::string("quelvane_1.0.0.tar.xz")}) {
+        EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos) << file;
     }
-    for (const auto& file : {&Package::deb, &Package::dbgsym, &Package::dsc}) {
-        const fs::path& a = made[0].*file;
-        const fs::path& b = made[1].*file;
-        if (readFile(a) != readFile(b)) {
-            // diffoscope, where it is installed, says where they differ.
-            const CommandResult why =
-                bash("command -v diffoscope >/dev/null && diffoscope --text - \"$1\" \"$2\"",
-                     {a.string(), b.string()}, 5min);
-            ADD_FAILURE() << a.filename() << " differs between the two builds\n"
-                          << tail(why.out + why.err);
-        }
+    // Every variation but user_group applied to the second build.
+    for (const char* variation : {"BUILD_PATH", "FAKETIME", "TIMEZONE", "LOCALE", "UMASK",
+                                  "ENVIRONMENT", "EXEC_PATH", "HOME", "KERNEL", "ASLR",
+                                  "NUM_CPUS", "DOMAIN_HOST", "DISORDERFS"}) {
+        EXPECT_NE(all.find(std::string("INFO:reprotest.build:") + variation + " variation"),
+                  std::string::npos)
+            << variation << " not varied";
     }
+}
+
+bool installedHere(const std::string& name) {
+    const CommandResult status = runCommand({"dpkg-query", "-W", "-f=${Status}", name}, "");
+    return status.status.code == 0 && status.out.find("ok installed") != std::string::npos;
+}
+
+// debian/tests, as Debian's CI would run them against the installed package:
+// scripts/autopkgtest installs the package in a throw-away Debian root and runs
+// the viewer there under xvfb-run. The machine itself never gets the package.
+TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
+    ASSERT_TRUE(packageIn(PACKAGE_DIR).has_value())
+        << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
+    const bool installedBefore = installedHere("quelvane");
+    const CommandResult run = runCommand(
+        {(SOURCE_DIR / "scripts/autopkgtest").string(), PACKAGE_DIR.string()}, "", BUILD_TIMEOUT);
+    EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n"
+                                  << tail(run.err);
+    // autopkgtest's summary: one line a test.
+    EXPECT_TRUE(std::regex_search(run.out + run.err, std::regex("\nviewer-window +PASS\n")))
+        << tail(run.out + run.err);
+    EXPECT_EQ(installedHere("quelvane"), installedBefore);
 }
 
 } // namespace
