@@ -1,6 +1,7 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
 // scripts/package builds it with Debian's own tools, checked with those tools:
 // lintian, reprotest and autopkgtest among them.
+#include "temp_dir.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -31,24 +32,6 @@ const fs::path PACKAGE_DIR = QUELVANE_PACKAGE_DIR;
 // Two package builds and a Debian root take a minute or two; this is for a slow
 // machine running the suite.
 constexpr auto BUILD_TIMEOUT = std::chrono::minutes(12);
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quelvane-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -155,7 +138,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
 }
 
 TEST(Install, PutsEveryFileWhereDebianLooks) {
-    TempDir root;
+    const testsupport::TempDir root("quelvane-install");
     const CommandResult install = runCommand({"env", "DESTDIR=" + root.path().string(), "cmake",
                                               "--install", QUELVANE_BUILD_DIR, "--prefix", "/usr"},
                                              "");
@@ -217,7 +200,7 @@ class DebianPackage : public testing::Test {
 
   private:
     Package package_;
-    TempDir unpacked_;
+    testsupport::TempDir unpacked_{"quelvane-package"};
 };
 
 TEST_F(DebianPackage, LintianFindsNothingAtAll) {
@@ -364,7 +347,7 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
 // a user would change the machine. The copy has no .git, so scripts/package
 // takes its plain-copy fallback.
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
-    TempDir work;
+    const testsupport::TempDir work("quelvane-reprotest");
     const fs::path source = work.path() / "source";
     const CommandResult copy = copySource(SOURCE_DIR, source);
     ASSERT_EQ(copy.status.code, 0) << copy.err;
