@@ -19,6 +19,16 @@ using namespace std::chrono_literals;
 
 constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never resized
 
+std::chrono::milliseconds scaled(std::chrono::milliseconds deadline, double scale) {
+    return std::chrono::milliseconds(
+        std::llround(static_cast<double>(deadline.count()) * std::max(scale, 1.0)));
+}
+
+// "10 s", for the messages of waits that ran out.
+std::string seconds(std::chrono::milliseconds span) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";
+}
+
 const std::vector<std::string>& entriesOf(const std::string& label) {
     if (label == "Mode") {
         return MODE_MENU;
@@ -34,8 +44,10 @@ std::vector<std::string> menuWindows(const std::string& display) {
     return testsupport::findWindows(display, testsupport::exactName("freeglut menu"));
 }
 
-std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known,
+                           double scale) {
+    const auto limit = scaled(10s, scale);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         for (const std::string& id : menuWindows(display)) {
             if (std::find(known.begin(), known.end(), id) == known.end()) {
@@ -44,7 +56,7 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
         }
         std::this_thread::sleep_for(20ms);
     }
-    throw std::runtime_error("no menu opened within 10 s");
+    throw std::runtime_error("no menu opened within " + seconds(limit));
 }
 
 // The middle of entry `index` of a menu window holding `count` entries of equal height.
@@ -89,12 +101,13 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
 }
 
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
-                      std::size_t count, const std::string& label) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+                      std::size_t count, const std::string& label, double scale) {
+    const auto limit = scaled(10s, scale);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!highlighted(testsupport::grabWindow(display, menu), index, count)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the menu entry " + label +
-                                     " was not highlighted within 10 s of pointing at it");
+            throw std::runtime_error("the menu entry " + label + " was not highlighted within " +
+                                     seconds(limit) + " of pointing at it");
         }
         std::this_thread::sleep_for(20ms);
     }
@@ -129,13 +142,21 @@ Viewer::Viewer(std::vector<std::string> argv) : Viewer(std::move(argv), Desktop:
 
 Viewer::Viewer(Desktop desktop) : Viewer({QUELVANE_BINARY}, desktop) {}
 
-Viewer::Viewer(std::vector<std::string> argv, Desktop desktop) : desktop_(desktop) {
+Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
+    : Viewer(std::move(argv), desktop, ViewerOptions{}) {}
+
+Viewer::Viewer(std::vector<std::string> argv, Desktop desktop, ViewerOptions options)
+    : desktop_(desktop), deadlineScale_(options.deadlineScale) {
     if (desktop_ == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }
-    process_ = std::make_unique<testsupport::Child>(argv, server_.display());
+    testsupport::ChildOptions child;
+    child.display = server_.display();
+    child.environment = std::move(options.environment);
+    process_ = std::make_unique<testsupport::Child>(argv, child);
     try {
-        window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE));
+        window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE),
+                                             scaled(15s, deadlineScale_));
     } catch (const std::runtime_error& e) {
         const bool ended = !process_->running();
         throw std::runtime_error(std::string(e.what()) + (ended ? "; the viewer ended" : "") +
@@ -143,10 +164,12 @@ Viewer::Viewer(std::vector<std::string> argv, Desktop desktop) : desktop_(deskto
     }
     if (desktop_ == Desktop::Openbox) { // a new window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto limit = scaled(10s, deadlineScale_);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (testsupport::activeWindow(display()) != id) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                throw std::runtime_error("Openbox did not make the viewer's window active in 10 s");
+                throw std::runtime_error("Openbox did not make the viewer's window active in " +
+                                         seconds(limit));
             }
             std::this_thread::sleep_for(20ms);
         }
@@ -164,11 +187,12 @@ std::vector<pid_t> Viewer::processes() const {
 }
 
 testsupport::Image drawnFrame(const std::string& display, const std::string& window,
-                              testsupport::Child& viewer) {
+                              testsupport::Child& viewer, double deadlineScale) {
     // Until the next swap a window that was just shown or exposed again holds only
     // its background: every drawn frame has all three lines of the overlay. While
     // the window is being mapped a grab can also come back smaller than it.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto limit = scaled(20s, deadlineScale);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         testsupport::Image shot;
         try {
@@ -188,7 +212,7 @@ testsupport::Image drawnFrame(const std::string& display, const std::string& win
             return shot;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the viewer showed no drawn frame within 20 s");
+            throw std::runtime_error("the viewer showed no drawn frame within " + seconds(limit));
         }
         std::this_thread::sleep_for(20ms);
     }
@@ -196,31 +220,34 @@ testsupport::Image drawnFrame(const std::string& display, const std::string& win
 
 testsupport::Image changedFrame(const std::string& display, const std::string& window,
                                 testsupport::Child& viewer, const testsupport::Image& since,
-                                testsupport::Box area, bool (*test)(testsupport::Rgb)) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
+                                testsupport::Box area, bool (*test)(testsupport::Rgb),
+                                double deadlineScale) {
+    const auto limit = scaled(15s, deadlineScale);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        testsupport::Image shot = drawnFrame(display, window, viewer);
+        testsupport::Image shot = drawnFrame(display, window, viewer, deadlineScale);
         if (!samePixels(shot, since, area, test)) {
             return shot;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the picture did not change within 15 s");
+            throw std::runtime_error("the picture did not change within " + seconds(limit));
         }
         std::this_thread::sleep_for(10ms);
     }
 }
 
-testsupport::ExitStatus waitForExit(testsupport::Child& viewer) {
-    const std::optional<testsupport::ExitStatus> status = viewer.wait(10s);
+testsupport::ExitStatus waitForExit(testsupport::Child& viewer, double deadlineScale) {
+    const auto limit = scaled(10s, deadlineScale);
+    const std::optional<testsupport::ExitStatus> status = viewer.wait(limit);
     if (!status) {
-        ADD_FAILURE() << "the viewer did not end within 10 s";
+        ADD_FAILURE() << "the viewer did not end within " << seconds(limit);
         return {false, 0};
     }
     return *status;
 }
 
-std::string expectQuitWithCredits(testsupport::Child& viewer) {
-    const testsupport::ExitStatus status = waitForExit(viewer);
+std::string expectQuitWithCredits(testsupport::Child& viewer, double deadlineScale) {
+    const testsupport::ExitStatus status = waitForExit(viewer, deadlineScale);
     EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
     EXPECT_EQ(status.code, 1) << "exit status";
     const std::string out = viewer.collectStdout();
@@ -229,12 +256,12 @@ std::string expectQuitWithCredits(testsupport::Child& viewer) {
 }
 
 testsupport::Image Viewer::screenshot() const {
-    return drawnFrame(display(), window_, *process_);
+    return drawnFrame(display(), window_, *process_, deadlineScale_);
 }
 
 testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport::Box area,
                                    bool (*test)(testsupport::Rgb)) const {
-    return changedFrame(display(), window_, *process_, since, area, test);
+    return changedFrame(display(), window_, *process_, since, area, test, deadlineScale_);
 }
 
 testsupport::Image Viewer::settled() const {
@@ -276,7 +303,7 @@ void Viewer::choose(const std::vector<std::string>& path) const {
                          {"mousemove", std::to_string(win.x + 40), std::to_string(win.y + 40)});
     std::vector<std::string> known = menuWindows(display());
     testsupport::xdotool(display(), {"click", "3"});
-    std::string menu = waitForNewMenu(display(), known);
+    std::string menu = waitForNewMenu(display(), known, deadlineScale_);
 
     const std::vector<std::string>* entries = &MAIN_MENU;
     for (std::size_t step = 0; step < path.size(); ++step) {
@@ -285,18 +312,20 @@ void Viewer::choose(const std::vector<std::string>& path) const {
         const std::size_t index = indexOf(*entries, path[step]);
         const auto [x, y] = entryCentre(geometry, index, entries->size());
         testsupport::xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y)});
-        waitForHighlight(display(), menu, index, entries->size(), path[step]);
+        waitForHighlight(display(), menu, index, entries->size(), path[step], deadlineScale_);
         if (step + 1 < path.size()) {
-            menu = waitForNewMenu(display(), known); // resting on an entry opens its sub-menu
+            menu = waitForNewMenu(display(), known, deadlineScale_); // resting on an entry opens its sub-menu
             entries = &entriesOf(path[step]);
         } else {
             testsupport::xdotool(display(), {"click", "1"});
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto limit = scaled(10s, deadlineScale_);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!menuWindows(display()).empty()) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the menus were still open 10 s after choosing an entry");
+            throw std::runtime_error("the menus were still open " + seconds(limit) +
+                                     " after choosing an entry");
         }
         std::this_thread::sleep_for(20ms);
     }
@@ -306,11 +335,11 @@ void Viewer::choose(const std::vector<std::string>& path) const {
 }
 
 testsupport::ExitStatus Viewer::waitForExit() {
-    return e2e::waitForExit(*process_);
+    return e2e::waitForExit(*process_, deadlineScale_);
 }
 
 std::string Viewer::expectQuitWithCredits() {
-    return e2e::expectQuitWithCredits(*process_);
+    return e2e::expectQuitWithCredits(*process_, deadlineScale_);
 }
 
 std::string Viewer::quitWithEscape() {

@@ -37,6 +37,14 @@ inline const std::vector<std::string> SHAPE_MENU{"Cube",        "Sphere",       
                                                  "Torus",       "Dodecahedron", "Octahedron",
                                                  "Tetrahedron", "Icosahedron",  "Teapot"};
 
+// What a viewer run may need beyond its command line: entries for its environment,
+// and more time for every wait below, for a program that runs slower than the
+// machine's own, such as one under an emulator.
+struct ViewerOptions {
+    std::vector<std::string> environment; // NAME=VALUE, replacing or adding to the test's
+    double deadlineScale = 1.0;           // every deadline multiplied by this
+};
+
 // Every wait below ends with a failure of the test, saying what did not happen,
 // long before the test's own timeout; and the viewer, its window manager and its
 // X server end with the Viewer, or with the test process if that is killed.
@@ -48,6 +56,7 @@ class Viewer {
     explicit Viewer(std::vector<std::string> argv = {QUELVANE_BINARY});
     explicit Viewer(Desktop desktop);
     Viewer(std::vector<std::string> argv, Desktop desktop);
+    Viewer(std::vector<std::string> argv, Desktop desktop, ViewerOptions options);
 
     const std::string& display() const { return server_.display(); }
     const std::string& window() const { return window_; }
@@ -87,6 +96,7 @@ class Viewer {
 
   private:
     Desktop desktop_;
+    double deadlineScale_ = 1.0;
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
@@ -95,13 +105,15 @@ class Viewer {
 
 // The same for a viewer started by other means, whose window is known: one on
 // another display than a Viewer's own, or one whose window was not shown at once.
+// The last argument multiplies their deadlines, as ViewerOptions::deadlineScale does.
 testsupport::Image drawnFrame(const std::string& display, const std::string& window,
-                              testsupport::Child& viewer);
+                              testsupport::Child& viewer, double deadlineScale = 1.0);
 testsupport::Image changedFrame(const std::string& display, const std::string& window,
                                 testsupport::Child& viewer, const testsupport::Image& since,
-                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr);
-testsupport::ExitStatus waitForExit(testsupport::Child& viewer);
-std::string expectQuitWithCredits(testsupport::Child& viewer);
+                                testsupport::Box area, bool (*test)(testsupport::Rgb) = nullptr,
+                                double deadlineScale = 1.0);
+testsupport::ExitStatus waitForExit(testsupport::Child& viewer, double deadlineScale = 1.0);
+std::string expectQuitWithCredits(testsupport::Child& viewer, double deadlineScale = 1.0);
 
 // The overlay's lines, top to bottom: mode, shape name, counter.
 enum class Line { Mode, Name, Counter };
