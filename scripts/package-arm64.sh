@@ -8,33 +8,38 @@ ARM64_CROSS_TOOLS=(crossbuild-essential-arm64)
 ARM64_RUNTIME=(qemu-user-static libc6:arm64 libstdc++6:arm64 libgl1:arm64 libglx-mesa0:arm64
     libgl1-mesa-dri:arm64 libglu1-mesa:arm64 libglut3.12:arm64)
 
+# as_root WHAT COMMAND...: runs the command as root, through sudo otherwise, or
+# says what to run as root and stops.
+as_root() {
+    local what=$1
+    shift
+    if [ "$(id -u)" -eq 0 ]; then
+        DEBIAN_FRONTEND=noninteractive "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo DEBIAN_FRONTEND=noninteractive "$@"
+    else
+        echo "$what needs root. As root, run:" >&2
+        echo "  $*" >&2
+        exit 1
+    fi
+}
+
 # arm64_architecture: adds arm64 to dpkg's architectures where it is missing, so
 # that apt installs arm64 libraries beside the machine's own (multiarch).
 arm64_architecture() {
     dpkg --print-foreign-architectures | grep -qx arm64 && return 0
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "arm64 is not among dpkg's architectures. As root, add it with:" >&2
-            echo "  dpkg --add-architecture arm64 && apt-get update" >&2
-            exit 1
-        fi
-        sudo=(sudo)
-    fi
     echo "Adding arm64 to dpkg's architectures (dpkg --add-architecture arm64), for cross-building"
-    "${sudo[@]}" dpkg --add-architecture arm64
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update -qq
+    as_root "Adding arm64" dpkg --add-architecture arm64
+    as_root "Reading arm64's package lists" apt-get update -qq
 }
 
 # arm64_build_depends: installs debian/control's Build-Depends for an arm64 host
 # (the tools for this machine, the libraries for arm64), where they are not met.
 arm64_build_depends() {
     dpkg-checkbuilddeps -a arm64 -P cross,nocheck debian/control 2>/dev/null && return 0
-    local apt=(apt-get)
-    [ "$(id -u)" -ne 0 ] && apt=(sudo apt-get)
     echo "Installing the arm64 build dependencies (apt-get build-dep -a arm64 ./)"
-    DEBIAN_FRONTEND=noninteractive "${apt[@]}" build-dep -y -qq --no-install-recommends \
-        -a arm64 -P cross,nocheck ./
+    as_root "Installing the arm64 build dependencies" \
+        apt-get build-dep -y -qq --no-install-recommends -a arm64 -P cross,nocheck ./
 }
 
 arm64_setup() {
@@ -58,7 +63,8 @@ arm64_key() {
         printf '%s\n' "$files" | tr '\n' '\0' | xargs -0 sha256sum
         printf '%s\n' "$files" | tr '\n' '\0' | xargs -0 stat -c '%a %n'
         local package
-        for package in "${PACKAGE_TOOLS[@]}" "${ARM64_CROSS_TOOLS[@]}" $(build_depends debian/control); do
+        for package in "${PACKAGE_TOOLS[@]}" "${ARM64_CROSS_TOOLS[@]}" g++-aarch64-linux-gnu \
+            libc6-dev $(build_depends debian/control); do
             dpkg-query -W -f '${Package}:${Architecture} ${Version}\n' "$package" "$package:arm64" 2>/dev/null || true
         done
     } | sha256sum | cut -c1-20

@@ -314,7 +314,8 @@ void Viewer::choose(const std::vector<std::string>& path) const {
         testsupport::xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y)});
         waitForHighlight(display(), menu, index, entries->size(), path[step], deadlineScale_);
         if (step + 1 < path.size()) {
-            menu = waitForNewMenu(display(), known, deadlineScale_); // resting on an entry opens its sub-menu
+            // Resting on an entry opens its sub-menu.
+            menu = waitForNewMenu(display(), known, deadlineScale_);
             entries = &entriesOf(path[step]);
         } else {
             testsupport::xdotool(display(), {"click", "1"});

@@ -71,10 +71,10 @@ class Arm64Package : public testing::Test {
 
 TEST_F(Arm64Package, LintianFindsNothingAtAll) {
     // Both binary packages and the .buildinfo, through the .changes of the build.
-    const CommandResult lintian =
-        runCommand({"env", tmp(), "lintian", "--pedantic", "--display-info", "--display-experimental",
-                    "--fail-on", "error,warning,info,pedantic,experimental", CHANGES},
-                   "", 5min);
+    const CommandResult lintian = runCommand(
+        {"env", tmp(), "lintian", "--pedantic", "--display-info", "--display-experimental",
+         "--fail-on", "error,warning,info,pedantic,experimental", CHANGES},
+        "", 5min);
     EXPECT_EQ(lintian.status.code, 0) << lintian.err;
     EXPECT_EQ(lintian.out, "");
 }
@@ -88,8 +88,7 @@ TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
     // hardening-check's control-flow check looks only for x86's IBT and shadow-stack
     // note; arm64's counterpart, branch protection, is not among Debian 12's build
     // flags, and its C start-up files lack that note too, so no program passes it.
-    const CommandResult check =
-        runCommand({"hardening-check", "--nocfprotection", program()}, "");
+    const CommandResult check = runCommand({"hardening-check", "--nocfprotection", program()}, "");
     EXPECT_EQ(check.status.code, 0) << check.out << check.err;
     for (const char* feature : {" Position Independent Executable: yes", " Stack protected: yes",
                                 " Fortify Source functions: yes", " Read-only relocations: yes",
