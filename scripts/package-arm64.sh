@@ -55,18 +55,17 @@ arm64_runtime() {
 }
 
 # arm64_key: names the source as a fresh clone has it (every file's name, mode and
-# bytes) and the versions of the tools and arm64 libraries that build it.
+# bytes), the versions of the tools that build it and of every arm64 package
+# installed (the build dependencies among them).
 arm64_key() {
     local files
     files=$(source_files | LC_ALL=C sort)
     {
         printf '%s\n' "$files" | tr '\n' '\0' | xargs -0 sha256sum
         printf '%s\n' "$files" | tr '\n' '\0' | xargs -0 stat -c '%a %n'
-        local package
-        for package in "${PACKAGE_TOOLS[@]}" "${ARM64_CROSS_TOOLS[@]}" g++-aarch64-linux-gnu \
-            libc6-dev $(build_depends debian/control); do
-            dpkg-query -W -f '${Package}:${Architecture} ${Version}\n' "$package" "$package:arm64" 2>/dev/null || true
-        done
+        dpkg-query -W -f '${Package} ${Version}\n' "${PACKAGE_TOOLS[@]}" "${ARM64_CROSS_TOOLS[@]}" \
+            cmake g++-aarch64-linux-gnu binutils-aarch64-linux-gnu 2>/dev/null || true
+        dpkg-query -W -f '${Package}:${Architecture} ${Version}\n' | grep ':arm64 ' || true
     } | sha256sum | cut -c1-20
 }
 
