@@ -135,6 +135,42 @@ ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
     return options;
 }
 
+// How far the ink of a glyph may lie from the middle of its cell: the glyphs
+// differ by a pixel or two, a line drawn from elsewhere by more.
+constexpr double GLYPH_OFFSET = 2.5;
+
+// A line of known text: ink in each of its character cells and in none beyond,
+// none left of the overlay's edge, each glyph in the middle of its cell.
+void expectText(const testsupport::Image& shot, Line line, const std::string& text) {
+    SCOPED_TRACE(text);
+    const e2e::CellInk ink = lineCells(shot, line);
+    EXPECT_EQ(ink.before, 0);
+    ASSERT_EQ(ink.cells.size(), text.size()) << "character cells reached";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        EXPECT_GE(ink.cells[i], 5) << "character " << i + 1;
+        EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
+    }
+    EXPECT_NEAR(lineText(shot, line).box.left, testsupport::overlayX(0.0), 3);
+}
+
+// The counter, whatever it has reached by the time of the picture: whole
+// seconds ("0", "12") or seconds and a tenth ("0.4", "12.7"), from the
+// overlay's edge, a digit in each character cell. Only the last cell but one
+// may hold the decimal point instead, a dot of a pixel or two, or of none where
+// it falls between the pixels' centres.
+void expectCounter(const testsupport::Image& shot) {
+    const e2e::CellInk ink = lineCells(shot, Line::Counter);
+    EXPECT_EQ(ink.before, 0);
+    ASSERT_GE(ink.cells.size(), 1U) << "character cells reached";
+    ASSERT_LE(ink.cells.size(), 5U) << "character cells reached"; // up to "999.9"
+    for (std::size_t i = 0; i < ink.cells.size(); ++i) {
+        if (ink.cells.size() < 3 || i != ink.cells.size() - 2) {
+            EXPECT_GE(ink.cells[i], 5) << "a digit in character cell " << i + 1;
+            EXPECT_NEAR(ink.offsets[i], 0.0, GLYPH_OFFSET) << "character " << i + 1;
+        }
+    }
+}
+
 } // namespace
 
 std::string desktopName(const testing::TestParamInfo<Desktop>& info) {
@@ -391,6 +427,19 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
         }
     }
     return pixels;
+}
+
+void expectFirstFrame(const testsupport::Image& shot) {
+    ASSERT_EQ(shot.width, 350);
+    ASSERT_EQ(shot.height, 350);
+    // The cube turns about its centre, at (-0.5, 0.5, -5): left of and above the middle.
+    const testsupport::Footprint shape = testsupport::footprint(shot, testsupport::isShapeColour);
+    EXPECT_GT(shape.count, 10000);
+    EXPECT_LT((shape.box.left + shape.box.right) / 2, 175);
+    EXPECT_LT((shape.box.top + shape.box.bottom) / 2, 175);
+    expectText(shot, Line::Mode, "Solid");
+    expectText(shot, Line::Name, "Cube");
+    expectCounter(shot);
 }
 
 } // namespace e2e

@@ -136,6 +136,11 @@ struct CellInk {
 };
 CellInk lineCells(const testsupport::Image& image, Line line);
 
+// Expects what the first frames show, whatever build draws them: the solid
+// orange cube left of and above the middle, and the overlay reading "Solid",
+// "Cube" and a counter, each line from the overlay's edge, character by character.
+void expectFirstFrame(const testsupport::Image& shot);
+
 // The pixels of one rectangle, to compare between two pictures.
 std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::Box box);
 

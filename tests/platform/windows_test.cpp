@@ -304,12 +304,7 @@ TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
     EXPECT_EQ(client.width, 350);
     EXPECT_EQ(client.height, 350);
 
-    const testsupport::Image first = viewer.screenshot();
-    EXPECT_GT(shapePixels(first), 2000) << "no orange shape";
-    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name, e2e::Line::Counter}) {
-        EXPECT_GT(e2e::lineText(first, line).count, 20)
-            << "overlay line " << static_cast<int>(line);
-    }
+    e2e::expectFirstFrame(viewer.screenshot());
 
     const std::string report = expectedReport(viewer.display());
     viewer.key("Escape");

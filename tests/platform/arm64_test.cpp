@@ -1,0 +1,172 @@
+// The arm64 package as scripts/package arm64 cross-builds it: checked with Debian's
+// tools, and its program, taken from the package, run under qemu with arm64 Mesa.
+#include "temp_dir.h"
+#include "viewer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::CommandResult;
+using testsupport::runCommand;
+
+// What the fixture test made: the package, its debug symbols and the record of the
+// build, and the GL probe cross-built for arm64.
+const fs::path ARM64 = ARM64_DIR;
+const fs::path DEB = ARM64 / "quelvane_1.0.0_arm64.deb";
+const fs::path DBGSYM = ARM64 / "quelvane-dbgsym_1.0.0_arm64.deb";
+const fs::path CHANGES = ARM64 / "quelvane_1.0.0_arm64.changes";
+const fs::path GL_STRINGS = ARM64 / "quelvane_gl_strings";
+const char* const QEMU = "qemu-aarch64-static";
+// An emulated program starts and draws several times slower than a native one.
+constexpr std::chrono::milliseconds EMULATION_PATIENCE = 120s;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+bool hasLineStartingWith(const std::string& text, const std::string& start) {
+    const std::vector<std::string> lines = linesOf(text);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// The package's contents, unpacked with dpkg-deb into a folder of the build
+// directory that goes with the test, beside the temporary files of the tools.
+class Arm64Package : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(DEB)) << DEB << ": the arm64.setup test makes it";
+        work_.emplace("unpacked", ARM64);
+        fs::create_directory(work() / "tmp");
+        const CommandResult unpack = runCommand({"dpkg-deb", "-x", DEB, work() / "root"}, "");
+        ASSERT_EQ(unpack.status.code, 0) << unpack.err;
+    }
+    void TearDown() override { work_.reset(); }
+    fs::path program() const { return work() / "root/usr/bin/quelvane"; }
+    // TMPDIR for a tool that leaves files there.
+    std::string tmp() const { return "TMPDIR=" + (work() / "tmp").string(); }
+
+  private:
+    const fs::path& work() const { return work_->path(); }
+    std::optional<testsupport::TempDir> work_;
+};
+
+TEST_F(Arm64Package, LintianFindsNothingAtAll) {
+    // Both binary packages and the .buildinfo, through the .changes of the build.
+    const CommandResult lintian = runCommand(
+        {"env", tmp(), "lintian", "--pedantic", "--display-info", "--display-experimental",
+         "--fail-on", "error,warning,info,pedantic,experimental", CHANGES},
+        "", 5min);
+    EXPECT_EQ(lintian.status.code, 0) << lintian.err;
+    EXPECT_EQ(lintian.out, "");
+}
+
+TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
+    const CommandResult header = runCommand({"readelf", "-h", "-n", program()}, "");
+    ASSERT_EQ(header.status.code, 0) << header.err;
+    EXPECT_TRUE(hasLineStartingWith(header.out, "  Machine:                           AArch64"))
+        << header.out;
+
+    // hardening-check's control-flow check looks only for x86's IBT and shadow-stack
+    // note; arm64's counterpart, branch protection, is not among Debian 12's build
+    // flags, and its C start-up files lack that note too, so no program passes it.
+    const CommandResult check = runCommand({"hardening-check", "--nocfprotection", program()}, "");
+    EXPECT_EQ(check.status.code, 0) << check.out << check.err;
+    for (const char* feature : {" Position Independent Executable: yes", " Stack protected: yes",
+                                " Fortify Source functions: yes", " Read-only relocations: yes",
+                                " Immediate binding: yes"}) {
+        EXPECT_TRUE(hasLineStartingWith(check.out, feature)) << feature << "\n" << check.out;
+    }
+
+    // Stripped, and the symbols in quelvane-dbgsym under the program's build id.
+    const CommandResult sections = runCommand({"readelf", "-S", program()}, "");
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
+    const std::size_t at = header.out.find("Build ID: ");
+    ASSERT_NE(at, std::string::npos) << header.out;
+    const std::string id = header.out.substr(at + 10, header.out.find('\n', at) - at - 10);
+    ASSERT_GT(id.size(), 2U);
+    const CommandResult listing = runCommand({"dpkg-deb", "-c", DBGSYM}, "");
+    const std::string debugFile =
+        "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+    EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+}
+
+// The packaged program under qemu's user-mode emulator, which loads the arm64
+// libraries the package depends on and arm64 Mesa from the machine's multiarch folders.
+class Emulated : public Arm64Package, public testing::WithParamInterface<e2e::Desktop> {
+  protected:
+    e2e::Viewer start() const {
+        e2e::ViewerOptions options;
+        options.argv = {QEMU, program()};
+        options.desktop = GetParam();
+        options.patience = EMULATION_PATIENCE;
+        return e2e::Viewer(options);
+    }
+};
+
+TEST_P(Emulated, ReportFromArmMesaThenCreditsOnEscape) {
+    e2e::Viewer viewer = start();
+    // The vendor, renderer and version that an arm64 program of its own reads from
+    // the same driver on the same display.
+    const CommandResult probe = runCommand({QEMU, GL_STRINGS}, viewer.display(), 2min);
+    ASSERT_EQ(probe.status.code, 0) << probe.err;
+    const std::vector<std::string> strings = linesOf(probe.out);
+    ASSERT_EQ(strings.size(), 3U) << probe.out;
+    for (const std::string& line : strings) {
+        EXPECT_FALSE(line.empty() || line == "(null)") << probe.out;
+    }
+    EXPECT_EQ(viewer.quitWithEscape(), probe.out + "\nTouches :\n\tESC - Quitter\n" + e2e::CREDITS);
+}
+
+TEST_P(Emulated, TitledWindowOfTheRightSizeShowingTheOrangeShapeAndTheOverlay) {
+    e2e::Viewer viewer = start();
+    EXPECT_EQ(testsupport::windowTitle(viewer.display(), viewer.window()), e2e::TITLE);
+    const testsupport::Geometry client =
+        testsupport::windowGeometry(viewer.display(), viewer.window());
+    EXPECT_EQ(client.width, 350);
+    EXPECT_EQ(client.height, 350);
+
+    e2e::expectFirstFrame(viewer.screenshot());
+    EXPECT_TRUE(viewer.running());
+}
+
+TEST_P(Emulated, WireframeFromTheMenuThinsTheShapeAndRenamesTheMode) {
+    e2e::Viewer viewer = start();
+    const testsupport::Image solid = viewer.screenshot();
+    viewer.choose({"Mode", "Wireframe"});
+    const testsupport::Image wire = viewer.screenshot();
+    // Twelve edges instead of six faces.
+    EXPECT_LT(testsupport::footprint(wire, testsupport::isShapeColour).count,
+              0.35 * static_cast<double>(
+                         testsupport::footprint(solid, testsupport::isShapeColour).count));
+    // "Solid" becomes "Wireframe": four characters longer.
+    EXPECT_NEAR(e2e::lineText(wire, e2e::Line::Mode).box.right -
+                    e2e::lineText(solid, e2e::Line::Mode).box.right,
+                4 * testsupport::overlayCellWidth(), 3.0);
+    EXPECT_TRUE(viewer.running());
+}
+
+TEST_P(Emulated, ExitFromTheMenuPrintsTheCredits) {
+    e2e::Viewer viewer = start();
+    viewer.choose({"Exit (esc)"});
+    const std::string out = viewer.expectQuitWithCredits();
+    EXPECT_TRUE(out.find("\nTouches :\n\tESC - Quitter\n") != std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Emulated, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+
+} // namespace
