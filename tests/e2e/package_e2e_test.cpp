@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <set>
@@ -344,35 +345,43 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
 // its own), and the order in which directories list their files (disorderfs,
 // through FUSE). Left out: user_group, which needs sudo and a second user: Debian
 // 12's sudo refuses the `sudo -h localhost` reprotest calls it with, and adding
-// a user would change the machine. The copy has no .git, so scripts/package
-// takes its plain-copy fallback.
+// a user would change the machine; and host and domain name where the machine
+// lets no process make a namespace of its own (inside a chroot, say). The copy
+// has no .git, so scripts/package takes its plain-copy fallback.
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
+    std::string variations = "+all,-user_group";
+    std::vector<std::string> varied{"BUILD_PATH", "FAKETIME",    "TIMEZONE",  "LOCALE",
+                                    "UMASK",      "ENVIRONMENT", "EXEC_PATH", "HOME",
+                                    "KERNEL",     "ASLR",        "NUM_CPUS",  "DISORDERFS"};
+    if (runCommand({"unshare", "-r", "--uts", "true"}, "").status.code == 0) {
+        varied.emplace_back("DOMAIN_HOST");
+    } else {
+        variations += ",-domain_host";
+        std::cout << "domain_host left out: no user namespace can be made here\n";
+    }
     const testsupport::TempDir work("quelvane-reprotest");
     const fs::path source = work.path() / "source";
     const CommandResult copy = copySource(SOURCE_DIR, source);
     ASSERT_EQ(copy.status.code, 0) << copy.err;
     ASSERT_FALSE(fs::exists(source / ".git"));
-    const CommandResult check = bash(
-        "cd \"$1\" && exec reprotest --verbosity 1 --min-cpus 2 --store-dir \"$2\" "
-        "--variations '+all,-user_group' -c 'bash scripts/package --output build/out' . "
-        "'build/out/*.deb build/out/*.dsc build/out/*.tar.xz' -- null",
-        {source.string(), (work.path() / "store").string()}, BUILD_TIMEOUT);
+    const CommandResult check =
+        bash("cd \"$1\" && exec reprotest --verbosity 1 --min-cpus 2 --store-dir \"$2\" "
+             "--variations \"$3\" -c 'bash scripts/package --output build/out' . "
+             "'build/out/*.deb build/out/*.dsc build/out/*.tar.xz' -- null",
+             {source.string(), (work.path() / "store").string(), variations}, BUILD_TIMEOUT);
     EXPECT_EQ(check.status.code, 0) << tail(check.out) << "\n--- standard error ---\n"
                                     << tail(check.err);
     // Each of the four files compared, not an empty match.
     const std::string all = check.out + check.err;
-    for (const std::string& file : {"quelvane_1.0.0_" + architecture() + ".deb",
-                                   "quelvane-dbgsym_1.0.0_" + architecture() + ".deb",
-                                   std::string("quelvane_1.0.0.dsc"),
-                                   std::string("quelvane_1.0.0.tar.xz")}) {
+    for (const std::string& file :
+         {"quelvane_1.0.0_" + architecture() + ".deb",
+          "quelvane-dbgsym_1.0.0_" + architecture() + ".deb", std::string("quelvane_1.0.0.dsc"),
+          std::string("quelvane_1.0.0.tar.xz")}) {
         EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos) << file;
     }
-    // Every variation but user_group applied to the second build.
-    for (const char* variation : {"BUILD_PATH", "FAKETIME", "TIMEZONE", "LOCALE", "UMASK",
-                                  "ENVIRONMENT", "EXEC_PATH", "HOME", "KERNEL", "ASLR",
-                                  "NUM_CPUS", "DOMAIN_HOST", "DISORDERFS"}) {
-        EXPECT_NE(all.find(std::string("INFO:reprotest.build:") + variation + " variation"),
-                  std::string::npos)
+    // Every variation asked for applied to the second build.
+    for (const std::string& variation : varied) {
+        EXPECT_NE(all.find("INFO:reprotest.build:" + variation + " variation"), std::string::npos)
             << variation << " not varied";
     }
 }
@@ -391,8 +400,7 @@ TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
     const bool installedBefore = installedHere("quelvane");
     const CommandResult run = runCommand(
         {(SOURCE_DIR / "scripts/autopkgtest").string(), PACKAGE_DIR.string()}, "", BUILD_TIMEOUT);
-    EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n"
-                                  << tail(run.err);
+    EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n" << tail(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(run.out + run.err, std::regex("\nviewer-window +PASS\n")))
         << tail(run.out + run.err);
