@@ -144,10 +144,21 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
         EXPECT_TRUE(goneWithin(pid, 10s)) << pid << " still runs";
         ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
     }
-    // Xvfb ended on SIGTERM and took its socket away: the display is free again.
-    const std::filesystem::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-    testsupport::waitUntil([&] { return !std::filesystem::exists(socket); }, 10s);
-    EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
+    // Xvfb ended on SIGTERM and took its lock and socket away: the display is free
+    // again, unless a server of another test has taken the number since, whose
+    // lock then names that server, not this one.
+    const std::string number = display.substr(1);
+    const std::filesystem::path lock = "/tmp/.X" + number + "-lock";
+    const std::filesystem::path socket = "/tmp/.X11-unix/X" + number;
+    const auto tidied = [&, server = started.front()] {
+        std::ifstream in(lock);
+        if (pid_t owner = 0; in >> owner) {
+            return owner != server;
+        }
+        return !std::filesystem::exists(socket);
+    };
+    testsupport::waitUntil(tidied, 10s);
+    EXPECT_TRUE(tidied()) << lock << " or " << socket << " left behind";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
