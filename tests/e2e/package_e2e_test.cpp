@@ -1,6 +1,7 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
 // scripts/package builds it with Debian's own tools, checked with those tools:
 // lintian, reprotest and autopkgtest among them.
+#include "debian_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -205,47 +206,12 @@ class DebianPackage : public testing::Test {
 };
 
 TEST_F(DebianPackage, LintianFindsNothingAtAll) {
-    // Through the .changes: the source package, both binary packages and the
-    // .buildinfo. Tags go to standard output; as root lintian also warns on standard error
-    // that it would rather not run as root, which says nothing of the package.
-    const CommandResult lintian =
-        runCommand({"env", "TMPDIR=" + scratch().string(), "lintian", "--pedantic",
-                    "--display-info", "--display-experimental", "--fail-on",
-                    "error,warning,info,pedantic,experimental", package().changes},
-                   "", 5min);
-    EXPECT_EQ(lintian.status.code, 0) << lintian.err;
-    EXPECT_EQ(lintian.out, "");
+    // Through the .changes: the source package, both binary packages and the .buildinfo.
+    e2e::expectLintianFindsNothing(package().changes, scratch());
 }
 
 TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
-    const fs::path program = root() / "usr/bin/quelvane";
-    // Control-flow protection is not among Debian 12's build flags: its C start-up
-    // files lack the property note, so no program of it passes that check.
-    const CommandResult check = runCommand({"hardening-check", "--nocfprotection", program}, "");
-    EXPECT_EQ(check.status.code, 0) << check.out << check.err;
-    const std::vector<std::string> lines = linesOf(check.out);
-    for (const std::string feature : {"Position Independent Executable: yes",
-                                      "Stack protected: yes", "Fortify Source functions: yes",
-                                      "Read-only relocations: yes", "Immediate binding: yes"}) {
-        EXPECT_TRUE(
-            std::any_of(lines.begin(), lines.end(),
-                        [&](const std::string& line) { return line.starts_with(" " + feature); }))
-            << feature << "\n"
-            << check.out;
-    }
-
-    // Stripped, and the symbols in quelvane-dbgsym under the program's build id.
-    const CommandResult sections = runCommand({"readelf", "-S", "-n", program}, "");
-    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
-    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
-    const std::size_t at = sections.out.find("Build ID: ");
-    ASSERT_NE(at, std::string::npos) << sections.out;
-    const std::string id = sections.out.substr(at + 10, sections.out.find('\n', at) - at - 10);
-    ASSERT_GT(id.size(), 2U);
-    const CommandResult listing = runCommand({"dpkg-deb", "-c", package().dbgsym}, "");
-    const std::string debugFile =
-        "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
-    EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr/bin/quelvane", package().dbgsym);
 }
 
 TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {

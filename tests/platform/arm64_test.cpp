@@ -1,5 +1,6 @@
 // The arm64 package as scripts/package arm64 cross-builds it: checked with Debian's
 // tools, and its program, taken from the package, run under qemu with arm64 Mesa.
+#include "debian_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -56,53 +57,25 @@ class Arm64Package : public testing::Test {
     }
     void TearDown() override { work_.reset(); }
     fs::path program() const { return work() / "root/usr/bin/quelvane"; }
-    // TMPDIR for a tool that leaves files there.
-    std::string tmp() const { return "TMPDIR=" + (work() / "tmp").string(); }
+
+    // The test's own folder, with a tmp folder for the tools' temporary files.
+    const fs::path& work() const { return work_->path(); }
 
   private:
-    const fs::path& work() const { return work_->path(); }
     std::optional<testsupport::TempDir> work_;
 };
 
 TEST_F(Arm64Package, LintianFindsNothingAtAll) {
     // Both binary packages and the .buildinfo, through the .changes of the build.
-    const CommandResult lintian = runCommand(
-        {"env", tmp(), "lintian", "--pedantic", "--display-info", "--display-experimental",
-         "--fail-on", "error,warning,info,pedantic,experimental", CHANGES},
-        "", 5min);
-    EXPECT_EQ(lintian.status.code, 0) << lintian.err;
-    EXPECT_EQ(lintian.out, "");
+    e2e::expectLintianFindsNothing(CHANGES, work() / "tmp");
 }
 
 TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
-    const CommandResult header = runCommand({"readelf", "-h", "-n", program()}, "");
+    const CommandResult header = runCommand({"readelf", "-h", program()}, "");
     ASSERT_EQ(header.status.code, 0) << header.err;
     EXPECT_TRUE(hasLineStartingWith(header.out, "  Machine:                           AArch64"))
         << header.out;
-
-    // hardening-check's control-flow check looks only for x86's IBT and shadow-stack
-    // note; arm64's counterpart, branch protection, is not among Debian 12's build
-    // flags, and its C start-up files lack that note too, so no program passes it.
-    const CommandResult check = runCommand({"hardening-check", "--nocfprotection", program()}, "");
-    EXPECT_EQ(check.status.code, 0) << check.out << check.err;
-    for (const char* feature : {" Position Independent Executable: yes", " Stack protected: yes",
-                                " Fortify Source functions: yes", " Read-only relocations: yes",
-                                " Immediate binding: yes"}) {
-        EXPECT_TRUE(hasLineStartingWith(check.out, feature)) << feature << "\n" << check.out;
-    }
-
-    // Stripped, and the symbols in quelvane-dbgsym under the program's build id.
-    const CommandResult sections = runCommand({"readelf", "-S", program()}, "");
-    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
-    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
-    const std::size_t at = header.out.find("Build ID: ");
-    ASSERT_NE(at, std::string::npos) << header.out;
-    const std::string id = header.out.substr(at + 10, header.out.find('\n', at) - at - 10);
-    ASSERT_GT(id.size(), 2U);
-    const CommandResult listing = runCommand({"dpkg-deb", "-c", DBGSYM}, "");
-    const std::string debugFile =
-        "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
-    EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+    e2e::expectHardenedWithSymbolsInDebugPackage(program(), DBGSYM);
 }
 
 // The packaged program under qemu's user-mode emulator, which loads the arm64
