@@ -46,10 +46,7 @@ class Window : public testing::TestWithParam<e2e::Desktop> {};
 TEST_P(Window, TitledWindowOfTheRightSizeAndPlace) {
     e2e::Viewer viewer(GetParam());
     const std::string& display = viewer.display();
-    EXPECT_EQ(testsupport::windowTitle(display, viewer.window()), e2e::TITLE);
-    const testsupport::Geometry client = testsupport::windowGeometry(display, viewer.window());
-    EXPECT_EQ(client.width, 350);
-    EXPECT_EQ(client.height, 350);
+    const testsupport::Geometry client = viewer.expectTitleAndSize();
     const std::string outer = testsupport::topLevelWindow(display, viewer.window());
     const std::optional<testsupport::FrameExtents> extents =
         testsupport::frameExtents(display, viewer.window());

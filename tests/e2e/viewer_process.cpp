@@ -225,6 +225,14 @@ void Viewer::awaitWindow() {
     screenshot(); // shown is not drawn yet: wait for a first frame
 }
 
+testsupport::Geometry Viewer::expectTitleAndSize() const {
+    EXPECT_EQ(testsupport::windowTitle(display(), window()), TITLE);
+    const testsupport::Geometry client = testsupport::windowGeometry(display(), window());
+    EXPECT_EQ(client.width, 350);
+    EXPECT_EQ(client.height, 350);
+    return client;
+}
+
 std::vector<pid_t> Viewer::processes() const {
     std::vector<pid_t> pids{server_.pid()};
     if (windowManager_) {
@@ -277,8 +285,7 @@ testsupport::Image Viewer::changed(const testsupport::Image& since, testsupport:
         return !samePixels(shot, since, area, test);
     };
     if (!testsupport::waitUntil(differs, options_.patience, 10ms)) {
-        throw std::runtime_error("the picture did not change within " +
-                                 seconds(options_.patience));
+        throw std::runtime_error("the picture did not change within " + seconds(options_.patience));
     }
     return shot;
 }

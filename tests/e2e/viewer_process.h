@@ -80,6 +80,9 @@ class Viewer {
     // Waits until a window titled as the viewer's is shown, has the focus under
     // a window manager, and shows a drawn frame.
     void awaitWindow();
+    // Expects the window's title and its 350 x 350 client area, and returns the
+    // client's geometry for whatever else a test looks at.
+    testsupport::Geometry expectTitleAndSize() const;
     // A picture of the window showing a drawn frame.
     testsupport::Image screenshot() const;
     // The next picture whose pixels within the area differ from the given one's;

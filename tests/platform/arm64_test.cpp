@@ -107,11 +107,7 @@ TEST_P(Emulated, ReportFromArmMesaThenCreditsOnEscape) {
 
 TEST_P(Emulated, TitledWindowOfTheRightSizeShowingTheOrangeShapeAndTheOverlay) {
     e2e::Viewer viewer = start();
-    EXPECT_EQ(testsupport::windowTitle(viewer.display(), viewer.window()), e2e::TITLE);
-    const testsupport::Geometry client =
-        testsupport::windowGeometry(viewer.display(), viewer.window());
-    EXPECT_EQ(client.width, 350);
-    EXPECT_EQ(client.height, 350);
+    viewer.expectTitleAndSize();
 
     e2e::expectFirstFrame(viewer.screenshot());
     EXPECT_TRUE(viewer.running());

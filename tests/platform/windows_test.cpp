@@ -298,11 +298,7 @@ TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
 TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
     WineViewer wine;
     e2e::Viewer& viewer = wine.viewer;
-    EXPECT_EQ(testsupport::windowTitle(viewer.display(), viewer.window()), e2e::TITLE);
-    const testsupport::Geometry client =
-        testsupport::windowGeometry(viewer.display(), viewer.window());
-    EXPECT_EQ(client.width, 350);
-    EXPECT_EQ(client.height, 350);
+    viewer.expectTitleAndSize();
 
     e2e::expectFirstFrame(viewer.screenshot());
 
