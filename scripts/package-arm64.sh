@@ -8,38 +8,24 @@ ARM64_CROSS_TOOLS=(crossbuild-essential-arm64)
 ARM64_RUNTIME=(qemu-user-static libc6:arm64 libstdc++6:arm64 libgl1:arm64 libglx-mesa0:arm64
     libgl1-mesa-dri:arm64 libglu1-mesa:arm64 libglut3.12:arm64)
 
-# as_root WHAT COMMAND...: runs the command as root, through sudo otherwise, or
-# says what to run as root and stops.
-as_root() {
-    local what=$1
-    shift
-    if [ "$(id -u)" -eq 0 ]; then
-        DEBIAN_FRONTEND=noninteractive "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo DEBIAN_FRONTEND=noninteractive "$@"
-    else
-        echo "$what needs root. As root, run:" >&2
-        echo "  $*" >&2
-        exit 1
-    fi
-}
-
 # arm64_architecture: adds arm64 to dpkg's architectures where it is missing, so
-# that apt installs arm64 libraries beside the machine's own (multiarch).
+# that apt installs arm64 libraries beside the machine's own (multiarch); the
+# installs after it read arm64's package lists with their own update.
 arm64_architecture() {
     dpkg --print-foreign-architectures | grep -qx arm64 && return 0
-    echo "Adding arm64 to dpkg's architectures (dpkg --add-architecture arm64), for cross-building"
-    as_root "Adding arm64" dpkg --add-architecture arm64
-    as_root "Reading arm64's package lists" apt-get update -qq
+    apt_logged "Adding arm64 to dpkg's architectures (dpkg --add-architecture arm64), for cross-building" \
+        "dpkg --add-architecture arm64" dpkg --add-architecture arm64
 }
 
 # arm64_build_depends: installs debian/control's Build-Depends for an arm64 host
 # (the tools for this machine, the libraries for arm64), where they are not met.
 arm64_build_depends() {
+    local apt=(apt-get -o DPkg::Lock::Timeout=600)
     dpkg-checkbuilddeps -a arm64 -P cross,nocheck debian/control 2>/dev/null && return 0
-    echo "Installing the arm64 build dependencies (apt-get build-dep -a arm64 ./)"
-    as_root "Installing the arm64 build dependencies" \
-        apt-get build-dep -y -qq --no-install-recommends -a arm64 -P cross,nocheck ./
+    apt_logged "Installing the arm64 build dependencies (apt-get build-dep -a arm64 ./)" \
+        "apt-get update && apt-get build-dep -y -a arm64 -P cross,nocheck ./" \
+        sh -c '"$@" update -q && "$@" build-dep -y -q --no-install-recommends -a arm64 -P cross,nocheck ./' \
+        sh "${apt[@]}"
 }
 
 arm64_setup() {
@@ -91,12 +77,7 @@ package_arm64() {
     local work="$out/package-arm64"
     local source="$work/quelvane"
     rm -rf "$work"
-    (
-        umask 022
-        mkdir -p "$source"
-        source_files | tar -cf - --verbatim-files-from -T - |
-            tar -xf - --no-same-permissions -C "$source"
-    )
+    copy_source "$source"
     # The same flags, stripping and file list as the host's package, for arm64:
     # debhelper hands CMake the cross compiler and the arm64 library paths. The
     # usual profiles of a cross build: arm64 programs do not run here (the tests

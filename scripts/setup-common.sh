@@ -32,16 +32,16 @@ missing_packages() {
     done | awk '!seen[$0]++' # each once, in the order given
 }
 
-# apt_logged WHAT HINT COMMAND...: runs an apt command as root, through sudo
-# otherwise, with its whole output in build/logs/apt.log, printing one line that
-# says WHAT it installs, and the log's end if it fails. Without root or sudo it
+# apt_logged WHAT HINT COMMAND...: runs an apt or dpkg command as root, through
+# sudo otherwise, with its whole output in build/logs/apt.log, printing one line
+# that says WHAT it does, and the log's end if it fails. Without root or sudo it
 # says what to run as root instead (HINT) and exits.
 apt_logged() {
     local what=$1 hint=$2 log sudo=()
     shift 2
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null 2>&1; then
-            echo "Missing packages ($what). As root, run in $(pwd -P):" >&2
+            echo "$what: that needs root. As root, run in $(pwd -P):" >&2
             echo "  $hint" >&2
             exit 1
         fi
@@ -49,7 +49,7 @@ apt_logged() {
     fi
     mkdir -p build/logs
     log=$(cd build/logs && pwd -P)/apt.log
-    echo "Installing $what (apt's output: build/logs/apt.log)"
+    echo "$what (apt's output: build/logs/apt.log)"
     if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$@" >>"$log" 2>&1; then
         echo "apt-get failed; the end of build/logs/apt.log:" >&2
         tail -n 40 "$log" >&2
@@ -62,7 +62,7 @@ install_missing() {
     local missing apt=(apt-get -o DPkg::Lock::Timeout=600)
     mapfile -t missing < <(missing_packages "$@")
     [ "${#missing[@]}" -eq 0 ] && return 0
-    apt_logged "${missing[*]}" "apt-get update && apt-get install -y ${missing[*]}" \
+    apt_logged "Installing ${missing[*]}" "apt-get update && apt-get install -y ${missing[*]}" \
         sh -c '"$@" update -q && "$@" install -y -q --no-install-recommends '"${missing[*]}" \
         sh "${apt[@]}"
 }
@@ -76,7 +76,7 @@ install_build_deps() {
         awk '/^Inst / { printf "%s%s", sep, $2; sep = " " }') || wanted="?"
     [ -z "$wanted" ] && return 0
     [ "$wanted" = "?" ] && wanted="the build dependencies of debian/control"
-    apt_logged "$wanted" "apt-get update && apt-get build-dep -y ./" \
+    apt_logged "Installing $wanted" "apt-get update && apt-get build-dep -y ./" \
         sh -c '"$@" update -q && "$@" build-dep -y -q --no-install-recommends ./' sh "${apt[@]}"
 }
 
@@ -92,6 +92,18 @@ source_files() {
         find . \( -name .git -o -path ./build -o -path './build-*' \) -prune -o -type f -print |
             sed 's|^\./||' | LC_ALL=C sort
     fi
+}
+
+# copy_source DIR: the files a fresh clone has, copied into DIR with the modes
+# such a clone has under the usual mask, whatever this checkout's or this
+# shell's mask: a source package keeps the modes of the copy.
+copy_source() {
+    (
+        umask 022
+        mkdir -p "$1"
+        source_files | tar -cf - --verbatim-files-from -T - |
+            tar -xf - --no-same-permissions -C "$1"
+    )
 }
 
 # build_viewer: the viewer alone, without the tests or the benchmark, in build/viewer.

@@ -151,8 +151,7 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
 
 // copySource SOURCE TARGET: the files a fresh clone of SOURCE has, copied to TARGET.
 CommandResult copySource(const fs::path& from, const fs::path& to) {
-    return bash("mkdir -p \"$2\" && cd \"$1\" && source scripts/setup-common.sh && "
-                "source_files | tar -cf - --verbatim-files-from -T - | tar -xf - -C \"$2\"",
+    return bash("cd \"$1\" && source scripts/setup-common.sh && copy_source \"$2\"",
                 {from.string(), to.string()});
 }
 

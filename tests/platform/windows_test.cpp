@@ -279,10 +279,8 @@ TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
         const fs::path& checkout = checkouts[i];
         SCOPED_TRACE(checkout.string());
         fs::create_directories(checkout / "build");
-        shell(
-            "cd " + quoted(SOURCE_DIR) +
-            " && source scripts/setup-common.sh && source_files | tar -cf - -T - | tar -xf - -C " +
-            quoted(checkout));
+        shell("cd " + quoted(SOURCE_DIR) + " && source scripts/setup-common.sh && copy_source " +
+              quoted(checkout));
         fs::copy(SOURCE_DIR / "build" / "windows-freeglut-source",
                  checkout / "build" / "windows-freeglut-source",
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks);
