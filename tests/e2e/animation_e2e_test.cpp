@@ -7,10 +7,10 @@ namespace {
 
 TEST(Animation, EveryPictureShowsTheShapeTurnedFurther) {
     e2e::Viewer viewer;
-    const testsupport::Box shapeArea{0, 0, 349, 270};
     testsupport::Image previous = viewer.screenshot();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_NO_THROW(previous = viewer.changed(previous, shapeArea)) << "picture " << i + 1;
+        ASSERT_NO_THROW(previous = viewer.changed(previous, e2e::SHAPE_AREA))
+            << "picture " << i + 1;
     }
 }
 

@@ -6,20 +6,6 @@
 
 namespace {
 
-const testsupport::Box SHAPE_AREA{0, 0, 349, 270};
-
-// Mean count of shape pixels over a few pictures, as the shape turns.
-double shapeArea(const e2e::Viewer& viewer) {
-    double total = 0;
-    testsupport::Image shot = viewer.screenshot();
-    for (int i = 0; i < 5; ++i) {
-        shot = viewer.changed(shot, SHAPE_AREA);
-        total +=
-            static_cast<double>(testsupport::footprint(shot, testsupport::isShapeColour).count);
-    }
-    return total / 5.0;
-}
-
 int modeLineRight(const e2e::Viewer& viewer) {
     return e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
 }
@@ -42,22 +28,22 @@ TEST_P(Menu, ChoosingTheTeapotRenamesTheMiddleLine) {
 
 TEST_P(Menu, WireframeShrinksTheShapeSharplyAndOutlastsShapeChanges) {
     e2e::Viewer viewer(GetParam());
-    const double solidCube = shapeArea(viewer);
+    const double solidCube = viewer.meanShapeArea();
     const int solidRight = modeLineRight(viewer);
 
     viewer.choose({"Mode", "Wireframe"});
-    EXPECT_LT(shapeArea(viewer), 0.35 * solidCube); // twelve edges instead of faces
+    EXPECT_LT(viewer.meanShapeArea(), 0.35 * solidCube); // twelve edges instead of faces
     const int wireRight = modeLineRight(viewer);
     // "Solid" becomes "Wireframe": four characters longer.
     EXPECT_NEAR(wireRight - solidRight, 4 * testsupport::overlayCellWidth(), 3.0);
 
     viewer.choose({"Geometric Object", "Teapot"});
     EXPECT_EQ(modeLineRight(viewer), wireRight); // still "Wireframe"
-    const double wireTeapot = shapeArea(viewer);
+    const double wireTeapot = viewer.meanShapeArea();
     viewer.choose({"Mode", "Solid"});
     EXPECT_EQ(modeLineRight(viewer), solidRight);
     // Filled, and drawn at 1.3 instead of 1.2.
-    EXPECT_GT(shapeArea(viewer), 1.2 * wireTeapot);
+    EXPECT_GT(viewer.meanShapeArea(), 1.2 * wireTeapot);
 }
 
 TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
@@ -65,7 +51,7 @@ TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
     viewer.choose({"Mode", "Wireframe"});
     viewer.choose({"Antialiasing on/off"});
     const testsupport::Image first = viewer.screenshot();
-    EXPECT_NO_THROW(viewer.changed(first, SHAPE_AREA));
+    EXPECT_NO_THROW(viewer.changed(first, e2e::SHAPE_AREA));
     viewer.choose({"Antialiasing on/off"});
     EXPECT_TRUE(viewer.running());
 }

@@ -52,12 +52,9 @@ std::set<Listed> optionsInManual() {
     return listed;
 }
 
-// The window's pixels above the overlay, where the turning shape is.
-constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
-
 // Frames keep coming: the picture changes within a generous time.
 void expectTurning(const e2e::Viewer& viewer) {
-    EXPECT_NO_THROW(viewer.changed(viewer.screenshot(), SHAPE_AREA));
+    EXPECT_NO_THROW(viewer.changed(viewer.screenshot(), e2e::SHAPE_AREA));
 }
 
 void expectFixedPlace(const e2e::Viewer& viewer) {
@@ -207,8 +204,7 @@ TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
     std::string window;
     const auto iconified = [&] {
         std::istringstream ids(
-            runCommand({"xdotool", "search", "--name", testsupport::exactName(e2e::TITLE)},
-                       display)
+            runCommand({"xdotool", "search", "--name", testsupport::exactName(e2e::TITLE)}, display)
                 .out);
         std::getline(ids, window);
         return !window.empty() && runCommand({"xprop", "-id", window, "WM_STATE"}, display)

@@ -150,9 +150,8 @@ TEST(Faults, AStalledViewerResumesAndStillQuits) {
     std::this_thread::sleep_for(3s);
     viewer.process().signal(SIGCONT);
     // Turning again: a picture after the first one drawn since the stall.
-    const testsupport::Box area{0, 0, 349, 270};
     testsupport::Image shot = viewer.screenshot();
-    ASSERT_NO_THROW(shot = viewer.changed(viewer.changed(shot, area), area));
+    ASSERT_NO_THROW(shot = viewer.changed(viewer.changed(shot, e2e::SHAPE_AREA), e2e::SHAPE_AREA));
     viewer.quitWithEscape();
 }
 

@@ -123,7 +123,9 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
             {ABANDONED_VIEWER_BINARY, GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
             testsupport::ChildOptions{});
         testsupport::waitUntil(
-            [&] { return abandoning.collectStdout().ends_with("ready\n") || !abandoning.running(); },
+            [&] {
+                return abandoning.collectStdout().ends_with("ready\n") || !abandoning.running();
+            },
             60s);
         std::istringstream report(abandoning.collectStdout());
         std::string word;

@@ -225,6 +225,17 @@ void Viewer::awaitWindow() {
     screenshot(); // shown is not drawn yet: wait for a first frame
 }
 
+double Viewer::meanShapeArea() const {
+    double total = 0;
+    testsupport::Image shot = screenshot();
+    for (int i = 0; i < 5; ++i) {
+        shot = changed(shot, SHAPE_AREA);
+        total +=
+            static_cast<double>(testsupport::footprint(shot, testsupport::isShapeColour).count);
+    }
+    return total / 5.0;
+}
+
 testsupport::Geometry Viewer::expectTitleAndSize() const {
     EXPECT_EQ(testsupport::windowTitle(display(), window()), TITLE);
     const testsupport::Geometry client = testsupport::windowGeometry(display(), window());

@@ -37,6 +37,9 @@ inline const std::vector<std::string> MAIN_MENU = menutree::labels(menutree::MAI
 inline const std::vector<std::string> MODE_MENU = menutree::labels(menutree::MODE);
 inline const std::vector<std::string> SHAPE_MENU = menutree::labels(menutree::SHAPES);
 
+// The window's pixels above the overlay, where the turning shape is.
+inline constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
+
 // How to start a viewer. Every field has the usual value, so a test sets only
 // what it changes.
 struct ViewerOptions {
@@ -90,6 +93,8 @@ class Viewer {
     // With a test of the pixels, only a change in which pixels pass it counts.
     testsupport::Image changed(const testsupport::Image& since, testsupport::Box area,
                                bool (*test)(testsupport::Rgb) = nullptr) const;
+    // The mean count of shape pixels over five new pictures, as the shape turns.
+    double meanShapeArea() const;
     // A picture drawn after everything sent to the viewer so far has reached it:
     // two frames later than the moment of the call.
     testsupport::Image settled() const;

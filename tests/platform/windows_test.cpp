@@ -145,23 +145,6 @@ std::string expectedReport(const std::string& display) {
     return probe.out + "\nTouches :\n\tESC - Quitter\n";
 }
 
-const testsupport::Box SHAPE_AREA{0, 0, 349, 270};
-
-long shapePixels(const testsupport::Image& image) {
-    return testsupport::footprint(image, testsupport::isShapeColour, SHAPE_AREA).count;
-}
-
-// Mean count of shape pixels over a few pictures, as the shape turns.
-double shapeArea(const e2e::Viewer& viewer) {
-    double total = 0;
-    testsupport::Image shot = viewer.screenshot();
-    for (int i = 0; i < 5; ++i) {
-        shot = viewer.changed(shot, SHAPE_AREA);
-        total += static_cast<double>(shapePixels(shot));
-    }
-    return total / 5.0;
-}
-
 // --- The fixture's own steps, run by CTest before and after the tests -------------
 
 // Booting a prefix takes Wine a while, so it is done once: on an X server of
@@ -308,11 +291,11 @@ TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
 TEST(WindowsUnderWine, WireframeFromThePopUpMenuThenItsExitEntry) {
     WineViewer wine;
     e2e::Viewer& viewer = wine.viewer;
-    const double solid = shapeArea(viewer);
+    const double solid = viewer.meanShapeArea();
     const int solidRight = e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
 
     viewer.choose({"Mode", "Wireframe"});
-    EXPECT_LT(shapeArea(viewer), 0.35 * solid); // twelve edges instead of faces
+    EXPECT_LT(viewer.meanShapeArea(), 0.35 * solid); // twelve edges instead of faces
     // "Solid" becomes "Wireframe": four characters longer.
     EXPECT_NEAR(e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right - solidRight,
                 4 * testsupport::overlayCellWidth(), 3.0);
