@@ -7,6 +7,7 @@
 #include "render/shapes.h"
 
 #include "image.h"
+#include "wait.h"
 #include "xserver.h"
 #include "xtools.h"
 
@@ -24,6 +25,11 @@
 #include <thread>
 
 namespace {
+
+// The bench draws in a window of its own on the display where it also starts the
+// viewer, so it must not take the viewer's title: StartupToFirstFrame finds the
+// started viewer's window by that title.
+constexpr const char* BENCH_WINDOW_TITLE = "quelvane benchmark";
 
 void finishFrame(benchmark::State& state) {
     glFinish(); // count the driver's work, not just the queuing of it
@@ -54,12 +60,12 @@ void shapeFrame(benchmark::State& state, std::int32_t shapeId, bool solid) {
 // Milliseconds from starting the viewer to the first frame showing its overlay.
 // A viewer that dies or never draws its overlay fails the run instead of hanging it.
 void startupToFirstFrame(benchmark::State& state, const std::string& display) {
+    const std::string viewerWindows = testsupport::exactName(WINDOW_TITLE);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + std::chrono::seconds(60);
         testsupport::Child viewerProcess({QUELVANE_BINARY}, display);
-        const std::string window =
-            testsupport::waitForWindow(display, testsupport::exactName(WINDOW_TITLE));
+        const std::string window = testsupport::waitForWindow(display, viewerWindows);
         while (testsupport::footprint(testsupport::grabWindow(display, window),
                                       testsupport::isOverlayColour)
                    .count == 0) {
@@ -70,6 +76,14 @@ void startupToFirstFrame(benchmark::State& state, const std::string& display) {
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
+        // Gone before the next run starts its viewer, which must find its own window.
+        viewerProcess.stop(std::chrono::seconds(5));
+        if (!testsupport::waitUntil(
+                [&] { return testsupport::findWindows(display, viewerWindows).empty(); },
+                std::chrono::seconds(20))) {
+            state.SkipWithError("the viewer's window outlived the viewer");
+            return;
+        }
     }
 }
 
@@ -120,11 +134,7 @@ int main(int argc, char** argv) {
     std::string display = server.display();
     int glutArgc = 3;
     char* glutArgv[] = {program.data(), option.data(), display.data(), nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
-    glutCreateWindow(WINDOW_TITLE);
+    openWindow(&glutArgc, glutArgv, BENCH_WINDOW_TITLE);
     glutDisplayFunc([] {});
     initGraphicsReportingOnStderr();
     reshapeView(WINDOW_WIDTH, WINDOW_HEIGHT);

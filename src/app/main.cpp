@@ -8,11 +8,7 @@
 #include <GL/glut.h>
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv); // GLUT takes the X options it knows; the viewer has none
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
-    glutCreateWindow(WINDOW_TITLE);
+    openWindow(&argc, argv, WINDOW_TITLE); // the viewer has no options of its own
     initGraphics();
 
     glutDisplayFunc(drawScene);

@@ -1,4 +1,4 @@
-// The console report and fixed graphics state of start-up, and the credits on quit.
+// The window, the console report and fixed graphics state of start-up, and the credits on quit.
 #include "app/startup.h"
 
 #include "app/viewer_state.h"
@@ -26,6 +26,14 @@ const char* glString(GLenum name) {
 }
 
 } // namespace
+
+void openWindow(int* argc, char** argv, const char* title) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
+    glutCreateWindow(title);
+}
 
 void initGraphics() {
     // One statement each: the order in which a call's arguments are evaluated is unspecified.

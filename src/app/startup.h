@@ -11,6 +11,11 @@ inline constexpr int WINDOW_Y = 100;
 inline constexpr const char* CREDITS_TEXT = "\nAuteur: Ondrel Brastel\n"
                                             "https://ondrel-brastel.example.org/\n";
 
+// Hands the command line to GLUT, which takes the X options it knows (-display,
+// -geometry, ...), and opens the viewer's double-buffered RGB window with a depth
+// buffer at its size and place, with this title. Its context is current after.
+void openWindow(int* argc, char** argv, const char* title);
+
 // Prints the OpenGL implementation's three strings (one the driver does not give
 // as "(null)") and the key help, starts the rotation clock and sets the light,
 // material and the rest of the fixed state. Needs the window's context current.

@@ -34,11 +34,8 @@ class GlEnvironment : public testing::Environment {
         std::string arg1 = "-display";
         std::string arg2 = display;
         char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
-        glutInitWindowPosition(WINDOW_X, WINDOW_Y);
-        glutCreateWindow("quelvane GL tests");
+        // The viewer's own window, but for its title.
+        openWindow(&argc, argv, "quelvane GL tests");
         // GLUT insists on a display handler; the tests draw by calling the viewer's own.
         glutDisplayFunc([] { ++frames; });
         // The window must be on screen before what a swap shows can be read back.
