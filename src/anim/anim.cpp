@@ -6,6 +6,9 @@
 #include <GL/glut.h>
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <system_error>
 
 void formatCounter(double seconds, char* text, std::size_t size) {
     if (size == 0) {
@@ -21,7 +24,8 @@ void advanceRotation() {
     const std::int32_t now = glutGet(GLUT_ELAPSED_TIME);
     const std::int32_t delta = clockDelta(now, viewer.lastElapsedMs);
     viewer.lastElapsedMs = now;
-    const Angles turned = turnAngles({viewer.angleZ, viewer.angleX, viewer.angleY}, delta);
+    const Angles turned =
+        turnAngles({.z = viewer.angleZ, .x = viewer.angleX, .y = viewer.angleY}, delta);
     viewer.angleZ = turned.z;
     viewer.angleX = turned.x;
     viewer.angleY = turned.y;

@@ -32,9 +32,10 @@ struct Angles {
 // restarts at exactly 0; the part beyond 360 is dropped.
 constexpr Angles turnAngles(Angles angles, std::int32_t deltaMs) {
     const auto step = [deltaMs](float angle, long double rate) {
-        return static_cast<float>(angle + deltaMs * rate);
+        return static_cast<float>(angle + (deltaMs * rate));
     };
-    Angles turned{step(angles.z, RATE_XZ), step(angles.x, RATE_XZ), step(angles.y, RATE_Y)};
+    Angles turned{
+        .z = step(angles.z, RATE_XZ), .x = step(angles.x, RATE_XZ), .y = step(angles.y, RATE_Y)};
     for (float* angle : {&turned.z, &turned.x, &turned.y}) {
         if (*angle >= FULL_TURN) {
             *angle = 0.0F;
@@ -51,7 +52,7 @@ struct CounterTick {
 };
 constexpr CounterTick countTenth(double seconds) {
     const double shown = seconds + COUNTER_STEP;
-    return {shown, shown > COUNTER_WRAP ? 0.0 : shown};
+    return {.shown = shown, .kept = shown > COUNTER_WRAP ? 0.0 : shown};
 }
 
 // The counter as the overlay shows it: 7 significant digits, shortest form

@@ -3,6 +3,7 @@
 
 #include "app/viewer_state.h"
 
+#include <GL/gl.h>
 #include <GL/glut.h>
 
 #include <array>

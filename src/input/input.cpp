@@ -6,6 +6,7 @@
 #include "app/viewer_state.h"
 #include "render/shapes.h"
 
+#include <GL/gl.h>
 #include <GL/glut.h>
 
 void buildMenus() {

@@ -5,10 +5,11 @@
 #include "app/viewer_state.h"
 #include "render/shapes.h"
 
+#include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -17,19 +18,23 @@ struct Vec3 {
     GLfloat x, y, z;
 };
 
+struct Colour {
+    GLfloat red, green, blue;
+};
+
 // The shape's centre: half a unit left of and above the line of sight, five units ahead.
-constexpr Vec3 FRAME_TRANSLATION{-0.5F, 0.5F, -5.0F};
-constexpr Vec3 SHAPE_COLOUR{0.9F, 0.3F, 0.0F};
-constexpr Vec3 OVERLAY_COLOUR{0.7F, 0.7F, 0.8F};
-constexpr Vec3 OVERLAY_SCALE{0.0015F, 0.0015F, 1.0F}; // stroke-font units to scene units
-constexpr GLfloat OVERLAY_X = 1.5F;                   // relative to the frame translation
-constexpr GLfloat COUNTER_LINE_Y = -3.1F;             // bottom line
+constexpr Vec3 FRAME_TRANSLATION{.x = -0.5F, .y = 0.5F, .z = -5.0F};
+constexpr Colour SHAPE_COLOUR{.red = 0.9F, .green = 0.3F, .blue = 0.0F};
+constexpr Colour OVERLAY_COLOUR{.red = 0.7F, .green = 0.7F, .blue = 0.8F};
+// Stroke-font units to scene units.
+constexpr Vec3 OVERLAY_SCALE{.x = 0.0015F, .y = 0.0015F, .z = 1.0F};
+constexpr GLfloat OVERLAY_X = 1.5F;       // relative to the frame translation
+constexpr GLfloat COUNTER_LINE_Y = -3.1F; // bottom line
 constexpr GLfloat SHAPE_LINE_Y = -2.9F;
 constexpr GLfloat MODE_LINE_Y = -2.7F; // top line
 
 void copyName(char (&target)[SHAPE_NAME_SIZE], std::string_view name) {
-    const std::size_t length = std::min(name.size(), SHAPE_NAME_SIZE - 1);
-    std::copy_n(name.data(), length, target);
+    const std::size_t length = name.copy(target, SHAPE_NAME_SIZE - 1); // cut to fit the terminator
     target[length] = '\0';
 }
 
@@ -59,7 +64,7 @@ void drawScene() {
     glLoadIdentity();
     glTranslatef(FRAME_TRANSLATION.x, FRAME_TRANSLATION.y, FRAME_TRANSLATION.z);
     // With colour material on, this is the shape's ambient and diffuse colour.
-    glColor3f(SHAPE_COLOUR.x, SHAPE_COLOUR.y, SHAPE_COLOUR.z);
+    glColor3f(SHAPE_COLOUR.red, SHAPE_COLOUR.green, SHAPE_COLOUR.blue);
 
     glPushMatrix();
     glRotatef(viewer.angleX, 1.0F, 0.0F, 0.0F);
@@ -73,7 +78,7 @@ void drawScene() {
 
     // The text is unlit, but still depth-tested against the shape.
     glDisable(GL_LIGHTING);
-    glColor3f(OVERLAY_COLOUR.x, OVERLAY_COLOUR.y, OVERLAY_COLOUR.z);
+    glColor3f(OVERLAY_COLOUR.red, OVERLAY_COLOUR.green, OVERLAY_COLOUR.blue);
     drawOverlayLine(COUNTER_LINE_Y, viewer.counterText);
     drawOverlayLine(SHAPE_LINE_Y, viewer.shapeName);
     drawOverlayLine(MODE_LINE_Y, viewer.solid ? "Solid" : "Wireframe");
