@@ -1,0 +1,35 @@
+# The compile commands that build the program itself, for the lint: of CMake's
+# database, the entries whose object is one of OBJECTS. A file that the tests
+# build again under flags of their own (main.cpp with main renamed, say) is thus
+# judged by the command that builds it into the viewer, and once.
+#   cmake -DDATABASE=compile_commands.json -DOBJECTS=a.o;b.o -DOUTPUT=file -P program-commands.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${DATABASE}" database)
+string(JSON count LENGTH "${database}")
+set(kept "")
+set(found 0)
+if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON directory GET "${database}" ${index} directory)
+        string(JSON command GET "${database}" ${index} command)
+        if(NOT command MATCHES " -o ([^ ]+)")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH CMAKE_MATCH_1 BASE_DIRECTORY "${directory}"
+                   NORMALIZE OUTPUT_VARIABLE object)
+        if(object IN_LIST OBJECTS)
+            string(JSON entry GET "${database}" ${index})
+            if(found GREATER 0)
+                string(APPEND kept ",\n")
+            endif()
+            string(APPEND kept "${entry}")
+            math(EXPR found "${found} + 1")
+        endif()
+    endforeach()
+endif()
+list(LENGTH OBJECTS wanted)
+if(NOT found EQUAL wanted)
+    message(FATAL_ERROR "${DATABASE} has ${found} of the program's ${wanted} compile commands")
+endif()
+file(WRITE "${OUTPUT}" "[\n${kept}\n]\n")
