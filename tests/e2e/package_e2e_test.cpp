@@ -2,7 +2,7 @@
 // scripts/package builds it with Debian's own tools, checked with those tools:
 // lintian, reprotest and autopkgtest among them.
 #include "debian_checks.h"
-#include "image.h"
+#include "icon_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -78,38 +78,6 @@ std::pair<int, int> pngSize(const fs::path& file) {
     return {word(16), word(20)};
 }
 
-// A PNG's pixels as 8-bit RGBA rows from the top, decoded by ImageMagick.
-std::vector<unsigned char> rgbaPixels(const fs::path& file) {
-    const CommandResult decoded = runCommand({"convert", file, "-depth", "8", "RGBA:-"}, "");
-    EXPECT_EQ(decoded.status.code, 0) << file << ": " << decoded.err;
-    return {decoded.out.begin(), decoded.out.end()};
-}
-
-// An icon of size x size pixels: the teapot on a transparent background. Its
-// corners show nothing at all, the middle of the picture is the lit shape and
-// opaque, and the shape covers a good part of the square but not all of it.
-void expectShapeOnTransparency(const fs::path& file, int size) {
-    SCOPED_TRACE(file.string());
-    const std::vector<unsigned char> rgba = rgbaPixels(file);
-    ASSERT_EQ(rgba.size(), 4u * size * size);
-    const auto at = [&](int x, int y) { return &rgba[4 * (static_cast<std::size_t>(y) * size + x)]; };
-    for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
-        EXPECT_EQ(at(x, y)[3], 0) << "corner " << x << "," << y << " is not transparent";
-    }
-    const unsigned char* middle = at(size / 2, size / 2);
-    EXPECT_EQ(middle[3], 255) << "the middle is not opaque";
-    EXPECT_TRUE(testsupport::isShapeColour({middle[0], middle[1], middle[2]}))
-        << "the middle is not the shape: " << int(middle[0]) << "," << int(middle[1]) << ","
-        << int(middle[2]);
-    long opaque = 0;
-    for (std::size_t i = 3; i < rgba.size(); i += 4) {
-        opaque += rgba[i] > 127;
-    }
-    const double share = static_cast<double>(opaque) / (size * size);
-    EXPECT_GT(share, 0.1) << "hardly any shape";
-    EXPECT_LT(share, 0.6) << "a background left opaque";
-}
-
 // appstreamcli prints one line per issue, "E: ", "W: ", "I: " or "P: " first.
 std::vector<std::string> appstreamIssues(const std::string& report) {
     std::vector<std::string> issues;
@@ -145,7 +113,8 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
-        expectShapeOnTransparency(icon, size);
+        SCOPED_TRACE(icon.string());
+        e2e::expectShapeOnTransparency(e2e::readRgba(icon));
     }
 
     const fs::path metainfo = usr / "share/metainfo" / (APP_ID + ".metainfo.xml");
