@@ -190,7 +190,7 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     // Each notice says what it covers; every line of every text ends as on Windows.
     const std::pair<const char*, const char*> texts[] = {
         {"LICENSE.txt", "MIT License"},
-        {"README.txt", "double-click quelvane.exe"},
+        {"README.txt", "Start quelvane.exe from a Command Prompt"},
         {"licenses/freeglut.txt", "Pawel W. Olszta"},
         {"licenses/mingw-w64-runtime.txt", "mingw-w64"},
         {"licenses/gcc-runtime.txt", "GCC RUNTIME LIBRARY EXCEPTION"},
@@ -207,7 +207,10 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
         }
     }
     const std::string readme = readFile(dir.path() / "README.txt");
-    for (const char* topic : {"right mouse button", "Escape", "console window", "Exit (esc)"}) {
+    // A double-click's console closes with the program, taking the credits with
+    // it; antialiasing smooths the overlay's text as well as the wireframe.
+    for (const char* topic : {"right mouse button", "Escape", "console window", "Exit (esc)",
+                              "closes with the program", "the overlay's text"}) {
         EXPECT_NE(readme.find(topic), std::string::npos) << topic;
     }
 }
