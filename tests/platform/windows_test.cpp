@@ -363,6 +363,64 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
 }
 
+// The program links GCC's runtime (libgcc, libstdc++) and mingw-w64's: each
+// notice is that of the runtime the compiler that built it links, from its package.
+TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
+    const testsupport::TempDir dir = workDir("licences");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+    std::string version = shell(compiler + " -dumpversion");
+    version = version.substr(0, version.find('\n'));
+    const std::string major = version.substr(0, version.find_first_not_of("0123456789"));
+    ASSERT_FALSE(major.empty()) << version;
+
+    // The compilers that made the program's objects and the libraries linked
+    // in each left their version in it: GCC of that one major version only.
+    const std::regex ident(R"(GCC: \(GNU\) ([0-9]+))");
+    int idents = 0;
+    for (auto it = std::sregex_iterator(exe.begin(), exe.end(), ident);
+         it != std::sregex_iterator(); ++it, ++idents) {
+        EXPECT_EQ((*it)[1], major) << (*it)[0];
+    }
+    EXPECT_GT(idents, 0);
+
+    const std::string gcc = readFile(dir.path() / "licenses" / "gcc-runtime.txt");
+    EXPECT_NE(gcc.find("GCC " + major), std::string::npos);
+    EXPECT_NE(gcc.find(compiler + " " + version), std::string::npos) << compiler << " " << version;
+    const std::regex named(R"(\b(?:GCC|gcc)[ -]([0-9]+))");
+    for (auto it = std::sregex_iterator(gcc.begin(), gcc.end(), named);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[1], major) << "names another GCC: " << (*it)[0];
+    }
+    for (const char* text :
+         {"GCC RUNTIME LIBRARY EXCEPTION", "Version 3.1, 31 March 2009",
+          "You have permission to propagate a work of Target Code formed by",
+          "GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007", "TERMS AND CONDITIONS"}) {
+        EXPECT_NE(gcc.find(text), std::string::npos) << text;
+    }
+
+    // mingw-w64's notice names the package that holds the C runtime this
+    // compiler links, at its installed version, and gives the runtime's
+    // licences; not those of its tools or of winpthreads, which nothing links.
+    const std::string crt =
+        shell("readlink -f \"$(" + compiler + " -print-file-name=libmingwex.a)\"");
+    std::string package = shell("dpkg -S " + quoted(fs::path(crt.substr(0, crt.find('\n')))));
+    package = package.substr(0, package.find(':'));
+    const std::string packageVersion = shell("dpkg-query -W -f='${Version}' " + package);
+    const std::string mingw = readFile(dir.path() / "licenses" / "mingw-w64-runtime.txt");
+    for (const std::string& text :
+         {"\r\n" + package + " " + packageVersion + ".\r\n",
+          std::string("Files: mingw-w64-crt/crt/*"),
+          std::string("Redistribution and use in source and binary forms"),
+          std::string("License: public-domain")}) {
+        EXPECT_NE(mingw.find(text), std::string::npos) << text;
+    }
+    for (const char* other : {"mingw-w64-tools/", "winpthreads", "libmangle"}) {
+        EXPECT_EQ(mingw.find(other), std::string::npos) << other;
+    }
+}
+
 // --- quelvane.exe under Wine --------------------------------------------------------
 
 TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
