@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,7 @@ const fs::path ZIP = WINDOWS_ZIP;               // made by scripts/package windo
 const fs::path TEMPLATE = WINE_PREFIX_TEMPLATE; // a booted Wine prefix with the zip unpacked
 const fs::path WORK = PLATFORM_WORK_DIR;        // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
+const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
 // The reverse-DNS id that names the icons in data/icons/.
 const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
 const std::string WINE =
@@ -298,6 +300,68 @@ std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
 std::uint16_t littleEndian16(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(at)) |
                                       static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+}
+
+std::string utf16(const std::string& text) {
+    std::string wide;
+    for (char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
+// The value of a string of the version resource's StringFileInfo: after its
+// key and the key's end, the padding to the next four bytes, then UTF-16 to a NUL.
+std::string versionString(const std::string& exe, const std::string& key) {
+    std::size_t at = exe.find(utf16(key) + std::string(2, '\0'));
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    at += 2 * key.size() + 2;
+    while (at + 1 < exe.size() && exe[at] == '\0' && exe[at + 1] == '\0') {
+        at += 2;
+    }
+    std::string value;
+    for (; at + 1 < exe.size() && (exe[at] != '\0' || exe[at + 1] != '\0'); at += 2) {
+        value += exe[at];
+    }
+    return value;
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+// Every version number the Windows program and its zip state is the project's:
+// the numbers Windows compares (VS_FIXEDFILEINFO), the strings Explorer shows,
+// the zip's name and README.txt's title.
+TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(VERSION.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << VERSION;
+    ASSERT_TRUE(fs::exists(ZIP)) << "no zip named by the project's version: " << ZIP;
+    const testsupport::TempDir dir = workDir("version");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+
+    // VS_FIXEDFILEINFO: its signature, the structure's version, then the file's
+    // and the product's version, most significant half first.
+    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
+    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 4)), hex(0x00010000)) << "dwStrucVersion";
+    const std::uint32_t high = major << 16 | minor, low = patch << 16;
+    EXPECT_EQ(hex(littleEndian32(exe, info + 8)), hex(high)) << "dwFileVersionMS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 12)), hex(low)) << "dwFileVersionLS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 16)), hex(high)) << "dwProductVersionMS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 20)), hex(low)) << "dwProductVersionLS";
+
+    EXPECT_EQ(versionString(exe, "FileVersion"), VERSION);
+    EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
+
+    const std::string readme = readFile(dir.path() / "README.txt");
+    EXPECT_EQ(readme.substr(0, readme.find('\r')), "Quelvane " + VERSION + " for Windows");
 }
 
 // The icon Windows shows, as the program holds it: one icon group, under the
