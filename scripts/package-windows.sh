@@ -3,7 +3,7 @@
 
 # Debian packages that make the Windows build: the compiler (the win32 thread
 # model, which needs no winpthreads), dpkg-source to unpack freeglut's source
-# package, icotool for the icon, python3 for the zip.
+# package, icotool for the icon, python3 for the zip and the mingw-w64 notice.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python3)
 # The freeglut that the Linux build links, as Debian's source package.
 FREEGLUT_SOURCE_VERSION=3.4.0-1
