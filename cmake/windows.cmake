@@ -17,16 +17,25 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
 function(quelvane_windows_program target)
-    # The icon, from the desktop icons at all their sizes.
+    # The icon, from the desktop icons at the sizes Windows shows: 16 and 32 px
+    # in title bars, lists and the taskbar, 48 in Explorer, 256 in its large
+    # views. All with their alpha; the 256 px image stays PNG (-r), as Windows
+    # stores it, the smaller ones become bitmaps, which every Windows reads.
     find_program(ICOTOOL icotool REQUIRED)
-    file(GLOB pictures ${PROJECT_SOURCE_DIR}/data/icons/*.png)
+    set(pictures)
+    foreach(size 16 32 48)
+        list(APPEND pictures ${PROJECT_SOURCE_DIR}/data/icons/org.example.ondrel_brastel.quelvane-${size}.png)
+    endforeach()
+    set(large ${PROJECT_SOURCE_DIR}/data/icons/org.example.ondrel_brastel.quelvane-256.png)
     set(icon ${PROJECT_BINARY_DIR}/quelvane.ico)
     add_custom_command(OUTPUT ${icon}
-        COMMAND ${ICOTOOL} --create --output=${icon} ${pictures}
-        DEPENDS ${pictures}
+        COMMAND ${ICOTOOL} --create --output=${icon} ${pictures} --raw=${large}
+        DEPENDS ${pictures} ${large}
         COMMENT "Windows icon from the desktop icons"
         VERBATIM)
-    # The version resource, and the icon as the program's first.
+    # The version resource, and the icon under the name freeglut loads for its
+    # window class (GLUT_ICON), so the title bar and the taskbar show it too; it
+    # is the program's only icon group, so Explorer shows the same.
     set(resources ${PROJECT_BINARY_DIR}/quelvane.rc)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/quelvane.rc.in ${resources} @ONLY)
     set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${icon})

@@ -3,7 +3,7 @@
 
 # Debian packages that make the Windows build: the compiler (the win32 thread
 # model, which needs no winpthreads), dpkg-source to unpack freeglut's source
-# package, icotool for the icon, python3 for the zip.
+# package, icotool for the icon, python3 for the zip and the mingw-w64 notice.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python3)
 # The freeglut that the Linux build links, as Debian's source package.
 FREEGLUT_SOURCE_VERSION=3.4.0-1
@@ -110,6 +110,84 @@ build_windows_freeglut() {
     printf '%s\n' "$stamp" >"$dir/stamp"
 }
 
+# windows_licence_notices COMPILER DIR: the notices of the runtimes COMPILER
+# links into the program, taken from the Debian packages that ship them, in
+# DIR/gcc-runtime.txt and DIR/mingw-w64-runtime.txt.
+windows_licence_notices() {
+    local compiler=$1 dir=$2
+    local version libstdcxx gcc_package crt mingw_package
+    version=$("$compiler" -dumpversion)
+    libstdcxx=$(readlink -f "$("$compiler" -print-file-name=libstdc++.a)")
+    gcc_package=$(dpkg -S "$libstdcxx" | cut -d: -f1)
+    crt=$(readlink -f "$("$compiler" -print-file-name=libmingwex.a)")
+    mingw_package=$(dpkg -S "$crt" | cut -d: -f1)
+    mkdir -p "$dir"
+    # GCC's runtime (libgcc, libstdc++) is GPL-3 with the GCC Runtime Library
+    # Exception. No package ships the exception as a file of its own; the
+    # compiler's copyright file holds its text, which is taken from there alone,
+    # without that file's account of the GCC packaging it was written for.
+    {
+        cat <<TEXT
+The GCC runtime in quelvane.exe
+===============================
+quelvane.exe holds parts of the runtime libraries of GCC ${version%%[!0-9]*}
+(libgcc and libstdc++), linked into it by the compiler that built it:
+$(basename "$compiler") $version, of the Debian package
+$gcc_package $(dpkg-query -W -f='${Version}' "$gcc_package").
+
+These libraries are free software under the GNU General Public License,
+version 3, with the GCC Runtime Library Exception, version 3.1, which lets
+them be combined with a program under any licence. Both texts follow: the
+exception as that package's copyright file states it, then the licence.
+
+
+TEXT
+        awk '/^GCC RUNTIME LIBRARY EXCEPTION$/ {on = 1}
+             on {print}
+             on && /requirements of the license of GCC\.$/ {found = 1; exit}
+             END {exit !found}' "/usr/share/doc/$gcc_package/copyright"
+        printf '\n\n'
+        cat /usr/share/common-licenses/GPL-3
+    } >"$dir/gcc-runtime.txt"
+    # mingw-w64's runtime (its start-up code and C runtime libraries): the
+    # paragraphs of its package's copyright file for all its files and for the
+    # runtime's (mingw-w64-crt), with the licences they name.
+    {
+        cat <<TEXT
+The mingw-w64 runtime in quelvane.exe
+=====================================
+quelvane.exe holds the start-up code and C runtime libraries of mingw-w64
+(mingw-w64-crt), of the Debian package
+$mingw_package $(dpkg-query -W -f='${Version}' "$mingw_package").
+Their licences follow, as that package's copyright file states them.
+
+
+TEXT
+        python3 - "/usr/share/doc/$mingw_package/copyright" <<'PY'
+import re, sys
+
+paragraphs = [p for p in re.split(r"\n[ \t]*\n", open(sys.argv[1], encoding="utf-8").read()) if p.strip()]
+
+def field(paragraph, name):
+    match = re.search(rf"^{name}:[ \t]*(.*(?:\n[ \t]+.*)*)", paragraph, re.M)
+    return match.group(1) if match else None
+
+chosen, named = [paragraphs[0]], set()
+for paragraph in paragraphs[1:]:
+    files = field(paragraph, "Files")
+    if files is not None and any(f == "*" or f.startswith("mingw-w64-crt/") for f in files.split()):
+        chosen.append(paragraph)
+        licence = field(paragraph, "License")
+        if "\n" not in licence:  # a name alone: its text is a paragraph of its own
+            named.update(re.split(r"\s+(?:and|or)\s+", licence.strip()))
+for paragraph in paragraphs[1:]:
+    if field(paragraph, "Files") is None and (field(paragraph, "License") or "").split("\n")[0].strip() in named:
+        chosen.append(paragraph)
+print("\n\n".join(p.strip("\n") for p in chosen))
+PY
+    } >"$dir/mingw-w64-runtime.txt"
+}
+
 # package_windows OUT: the Windows program built with the windows preset, and
 # OUT/quelvane-1.0.0-windows-x64.zip holding it, the licences and a README, the
 # text files with Windows line ends. Two builds of the same source give the same
@@ -122,6 +200,11 @@ package_windows() {
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j "$(nproc)"
 
+    # The licences of the runtimes that the compiler the build used links in.
+    local compiler
+    compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' build/windows/CMakeFiles/[0-9]*/CMakeCXXCompiler.cmake | head -n 1)
+    windows_licence_notices "$compiler" build/windows-licences
+
     local zip="$out/$WINDOWS_ZIP_NAME.zip"
     # The date of the last changelog entry, as the Debian package takes it.
     local epoch
@@ -131,8 +214,8 @@ package_windows() {
         README.txt=data/windows/README.txt \
         LICENSE.txt=LICENSE \
         licenses/freeglut.txt=build/windows-freeglut-source/freeglut/COPYING \
-        licenses/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright \
-        licenses/gcc-runtime.txt=/usr/share/doc/g++-mingw-w64-x86-64-win32/copyright <<'PY'
+        licenses/mingw-w64-runtime.txt=build/windows-licences/mingw-w64-runtime.txt \
+        licenses/gcc-runtime.txt=build/windows-licences/gcc-runtime.txt <<'PY'
 import os, sys, time, zipfile
 
 zip_path, epoch, entries = sys.argv[1], int(sys.argv[2]), sys.argv[3:]

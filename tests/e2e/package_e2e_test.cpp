@@ -2,6 +2,7 @@
 // scripts/package builds it with Debian's own tools, checked with those tools:
 // lintian, reprotest and autopkgtest among them.
 #include "debian_checks.h"
+#include "icon_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -106,11 +107,14 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
         EXPECT_NE(std::find(entryLines.begin(), entryLines.end(), line), entryLines.end()) << line;
     }
 
-    for (int size : {48, 64, 128}) {
+    // Every size a desktop asks for, from the panel's 16 px to a software centre's 256.
+    for (int size : {16, 32, 48, 64, 128, 256}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
+        SCOPED_TRACE(icon.string());
+        e2e::expectShapeOnTransparency(e2e::readRgba(icon));
     }
 
     const fs::path metainfo = usr / "share/metainfo" / (APP_ID + ".metainfo.xml");
@@ -223,6 +227,9 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
         "./usr/share/doc/quelvane/changelog.gz",
         "./usr/share/doc/quelvane/copyright",
         "./usr/share/icons/hicolor/128x128/apps/" + APP_ID + ".png",
+        "./usr/share/icons/hicolor/16x16/apps/" + APP_ID + ".png",
+        "./usr/share/icons/hicolor/256x256/apps/" + APP_ID + ".png",
+        "./usr/share/icons/hicolor/32x32/apps/" + APP_ID + ".png",
         "./usr/share/icons/hicolor/48x48/apps/" + APP_ID + ".png",
         "./usr/share/icons/hicolor/64x64/apps/" + APP_ID + ".png",
         "./usr/share/man/man1/quelvane.1.gz",

@@ -1,5 +1,6 @@
 // The Windows program as its zip ships it: what the zip and the executable hold,
 // the same zip from any checkout, and quelvane.exe run under Wine on a private X server.
+#include "icon_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -8,8 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +28,9 @@ const fs::path ZIP = WINDOWS_ZIP;               // made by scripts/package windo
 const fs::path TEMPLATE = WINE_PREFIX_TEMPLATE; // a booted Wine prefix with the zip unpacked
 const fs::path WORK = PLATFORM_WORK_DIR;        // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
+const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
+// The reverse-DNS id that names the icons in data/icons/.
+const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
 const std::string WINE =
     "/usr/lib/wine/wine64"; // Debian's wine64 (no /usr/bin/wine without `wine`)
 const std::string WINESERVER = "/usr/lib/wine/wineserver";
@@ -185,7 +193,7 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     // Each notice says what it covers; every line of every text ends as on Windows.
     const std::pair<const char*, const char*> texts[] = {
         {"LICENSE.txt", "MIT License"},
-        {"README.txt", "double-click quelvane.exe"},
+        {"README.txt", "Start quelvane.exe from a Command Prompt"},
         {"licenses/freeglut.txt", "Pawel W. Olszta"},
         {"licenses/mingw-w64-runtime.txt", "mingw-w64"},
         {"licenses/gcc-runtime.txt", "GCC RUNTIME LIBRARY EXCEPTION"},
@@ -202,7 +210,10 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
         }
     }
     const std::string readme = readFile(dir.path() / "README.txt");
-    for (const char* topic : {"right mouse button", "Escape", "console window", "Exit (esc)"}) {
+    // A double-click's console closes with the program, taking the credits with
+    // it; antialiasing smooths the overlay's text as well as the wireframe.
+    for (const char* topic : {"right mouse button", "Escape", "console window", "Exit (esc)",
+                              "closes with the program", "the overlay's text"}) {
         EXPECT_NE(readme.find(topic), std::string::npos) << topic;
     }
 }
@@ -274,6 +285,207 @@ TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
     EXPECT_TRUE(zips[0] == zips[1]) << "the two zips differ";
 }
 
+// The zip unpacked in a folder of the test's own.
+void unpackZip(const testsupport::TempDir& dir) {
+    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+}
+
+std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+std::uint16_t littleEndian16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                      static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+}
+
+std::string utf16(const std::string& text) {
+    std::string wide;
+    for (char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
+// The value of a string of the version resource's StringFileInfo: after its
+// key and the key's end, the padding to the next four bytes, then UTF-16 to a NUL.
+std::string versionString(const std::string& exe, const std::string& key) {
+    std::size_t at = exe.find(utf16(key) + std::string(2, '\0'));
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    at += 2 * key.size() + 2;
+    while (at + 1 < exe.size() && exe[at] == '\0' && exe[at + 1] == '\0') {
+        at += 2;
+    }
+    std::string value;
+    for (; at + 1 < exe.size() && (exe[at] != '\0' || exe[at + 1] != '\0'); at += 2) {
+        value += exe[at];
+    }
+    return value;
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+// Every version number the Windows program and its zip state is the project's:
+// the numbers Windows compares (VS_FIXEDFILEINFO), the strings Explorer shows,
+// the zip's name and README.txt's title.
+TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(VERSION.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << VERSION;
+    ASSERT_TRUE(fs::exists(ZIP)) << "no zip named by the project's version: " << ZIP;
+    const testsupport::TempDir dir = workDir("version");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+
+    // VS_FIXEDFILEINFO: its signature, the structure's version, then the file's
+    // and the product's version, most significant half first.
+    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
+    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 4)), hex(0x00010000)) << "dwStrucVersion";
+    const std::uint32_t high = major << 16 | minor, low = patch << 16;
+    EXPECT_EQ(hex(littleEndian32(exe, info + 8)), hex(high)) << "dwFileVersionMS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 12)), hex(low)) << "dwFileVersionLS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 16)), hex(high)) << "dwProductVersionMS";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 20)), hex(low)) << "dwProductVersionLS";
+
+    EXPECT_EQ(versionString(exe, "FileVersion"), VERSION);
+    EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
+
+    const std::string readme = readFile(dir.path() / "README.txt");
+    EXPECT_EQ(readme.substr(0, readme.find('\r')), "Quelvane " + VERSION + " for Windows");
+}
+
+// The icon Windows shows, as the program holds it: one icon group, under the
+// name freeglut loads for its windows, so that Explorer (which takes the first
+// group) and the title bar show the same; 16, 32 and 48 px bitmaps and a 256 px
+// PNG, all with alpha, each the teapot on transparency.
+TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
+    const testsupport::TempDir dir = workDir("icon");
+    unpackZip(dir);
+    const fs::path exe = dir.path() / "quelvane.exe";
+    const std::string resources = shell("wrestool -l " + quoted(exe));
+    std::vector<std::string> groups;
+    const std::regex group(R"(--type=14 --name=(\S+))");
+    for (auto it = std::sregex_iterator(resources.begin(), resources.end(), group);
+         it != std::sregex_iterator(); ++it) {
+        groups.push_back((*it)[1]);
+    }
+    EXPECT_EQ(groups, std::vector<std::string>{"'GLUT_ICON'"}) << resources;
+
+    // The group and its images as an .ico file: a directory of 16-byte entries
+    // (width, height, colours, reserved, planes, bits, size, offset; 0 means 256 px).
+    const fs::path ico = dir.path() / "quelvane.ico";
+    shell("wrestool -x -t 14 " + quoted(exe) + " >" + quoted(ico));
+    const std::string icon = readFile(ico);
+    ASSERT_GE(icon.size(), 6u);
+    const int count = littleEndian16(icon, 4);
+    ASSERT_GE(icon.size(), 6u + 16u * count);
+    struct Expected {
+        int size;
+        bool png;
+    };
+    const Expected expected[] = {{16, false}, {32, false}, {48, false}, {256, true}};
+    ASSERT_EQ(count, std::size(expected));
+    for (int i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const int width = static_cast<unsigned char>(icon[entry]);
+        const int height = static_cast<unsigned char>(icon[entry + 1]);
+        SCOPED_TRACE("image " + std::to_string(i));
+        EXPECT_EQ(width == 0 ? 256 : width, expected[i].size);
+        EXPECT_EQ(height == 0 ? 256 : height, expected[i].size);
+        EXPECT_EQ(littleEndian16(icon, entry + 6), 32) << "not 32 bits a pixel: no alpha";
+        const std::size_t image = littleEndian32(icon, entry + 12);
+        ASSERT_LT(image + 16, icon.size());
+        if (expected[i].png) {
+            EXPECT_EQ(icon.substr(image, 4), "\x89PNG") << "not stored as PNG";
+        } else {
+            EXPECT_EQ(littleEndian32(icon, image), 40u) << "not a BITMAPINFOHEADER";
+            EXPECT_EQ(littleEndian16(icon, image + 14), 32) << "not a 32-bit bitmap";
+        }
+    }
+
+    // Each image as icotool unpacks it, with its alpha.
+    const fs::path pictures = dir.path() / "pictures";
+    fs::create_directories(pictures);
+    shell("icotool -x -o " + quoted(pictures) + " " + quoted(ico));
+    std::set<int> sizes;
+    for (const fs::directory_entry& file : fs::directory_iterator(pictures)) {
+        SCOPED_TRACE(file.path().filename().string());
+        const e2e::RgbaImage picture = e2e::readRgba(file.path());
+        sizes.insert(picture.width);
+        e2e::expectShapeOnTransparency(picture);
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
+}
+
+// The program links GCC's runtime (libgcc, libstdc++) and mingw-w64's: each
+// notice is that of the runtime the compiler that built it links, from its package.
+TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
+    const testsupport::TempDir dir = workDir("licences");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+    std::string version = shell(compiler + " -dumpversion");
+    version = version.substr(0, version.find('\n'));
+    const std::string major = version.substr(0, version.find_first_not_of("0123456789"));
+    ASSERT_FALSE(major.empty()) << version;
+
+    // The compilers that made the program's objects and the libraries linked
+    // in each left their version in it: GCC of that one major version only.
+    const std::regex ident(R"(GCC: \(GNU\) ([0-9]+))");
+    int idents = 0;
+    for (auto it = std::sregex_iterator(exe.begin(), exe.end(), ident);
+         it != std::sregex_iterator(); ++it, ++idents) {
+        EXPECT_EQ((*it)[1], major) << (*it)[0];
+    }
+    EXPECT_GT(idents, 0);
+
+    const std::string gcc = readFile(dir.path() / "licenses" / "gcc-runtime.txt");
+    EXPECT_NE(gcc.find("GCC " + major), std::string::npos);
+    EXPECT_NE(gcc.find(compiler + " " + version), std::string::npos) << compiler << " " << version;
+    const std::regex named(R"(\b(?:GCC|gcc)[ -]([0-9]+))");
+    for (auto it = std::sregex_iterator(gcc.begin(), gcc.end(), named);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[1], major) << "names another GCC: " << (*it)[0];
+    }
+    for (const char* text :
+         {"GCC RUNTIME LIBRARY EXCEPTION", "Version 3.1, 31 March 2009",
+          "You have permission to propagate a work of Target Code formed by",
+          "GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007", "TERMS AND CONDITIONS"}) {
+        EXPECT_NE(gcc.find(text), std::string::npos) << text;
+    }
+
+    // mingw-w64's notice names the package that holds the C runtime this
+    // compiler links, at its installed version, and gives the runtime's
+    // licences; not those of its tools or of winpthreads, which nothing links.
+    const std::string crt =
+        shell("readlink -f \"$(" + compiler + " -print-file-name=libmingwex.a)\"");
+    std::string package = shell("dpkg -S " + quoted(fs::path(crt.substr(0, crt.find('\n')))));
+    package = package.substr(0, package.find(':'));
+    const std::string packageVersion = shell("dpkg-query -W -f='${Version}' " + package);
+    const std::string mingw = readFile(dir.path() / "licenses" / "mingw-w64-runtime.txt");
+    for (const std::string& text :
+         {"\r\n" + package + " " + packageVersion + ".\r\n",
+          std::string("Files: mingw-w64-crt/crt/*"),
+          std::string("Redistribution and use in source and binary forms"),
+          std::string("License: public-domain")}) {
+        EXPECT_NE(mingw.find(text), std::string::npos) << text;
+    }
+    for (const char* other : {"mingw-w64-tools/", "winpthreads", "libmangle"}) {
+        EXPECT_EQ(mingw.find(other), std::string::npos) << other;
+    }
+}
+
 // --- quelvane.exe under Wine --------------------------------------------------------
 
 TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
@@ -303,6 +515,64 @@ TEST(WindowsUnderWine, WireframeFromThePopUpMenuThenItsExitEntry) {
     const std::string report = expectedReport(viewer.display());
     viewer.choose({"Exit (esc)"});
     EXPECT_EQ(wine.endedOutput(1), windowsLines(report + e2e::CREDITS));
+}
+
+// The viewer's window carries the program's icon, not Wine's default: Wine
+// hands the icon of the window's class to X as _NET_WM_ICON, one image a size
+// (width, height, then ARGB pixels), which a desktop shows in the title bar and
+// the taskbar. Each image is the program's own at that size, within what
+// scaling changes.
+TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
+    WineViewer wine;
+    const testsupport::CommandResult property =
+        run({"xprop", "-display", wine.viewer.display(), "-id", wine.viewer.window(), "-notype",
+             "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+            {});
+    ASSERT_EQ(property.status.code, 0) << property.err;
+    const std::size_t equals = property.out.find('=');
+    ASSERT_NE(equals, std::string::npos) << "no _NET_WM_ICON: " << property.out;
+    std::vector<std::uint32_t> values;
+    std::istringstream numbers(property.out.substr(equals + 1));
+    for (std::string number; std::getline(numbers, number, ',');) {
+        values.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+    }
+
+    int images = 0;
+    for (std::size_t at = 0; at + 2 <= values.size(); ++images) {
+        const int width = static_cast<int>(values[at]), height = static_cast<int>(values[at + 1]);
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 2 + static_cast<std::size_t>(width) * height, values.size());
+        const fs::path own =
+            SOURCE_DIR / "data" / "icons" / (APP_ID + "-" + std::to_string(width) + ".png");
+        const e2e::RgbaImage expected =
+            fs::exists(own)
+                ? e2e::readRgba(own)
+                : e2e::readRgba(SOURCE_DIR / "data" / "icons" / (APP_ID + "-256.png"), width);
+        ASSERT_EQ(expected.width, width);
+        // The mean difference of the premultiplied colours and the alpha, on 0..255.
+        double difference = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t argb = values[at + 2 + static_cast<std::size_t>(y) * width + x];
+                const int shown[4] = {static_cast<int>(argb >> 16 & 0xff),
+                                      static_cast<int>(argb >> 8 & 0xff),
+                                      static_cast<int>(argb & 0xff), static_cast<int>(argb >> 24)};
+                const std::uint8_t* pixel = expected.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    difference += std::abs(shown[c] * shown[3] - pixel[c] * pixel[3]) / 255.0;
+                }
+                difference += std::abs(shown[3] - pixel[3]);
+            }
+        }
+        difference /= 4.0 * width * height;
+        std::cout << width << " px: mean difference " << difference << "\n";
+        EXPECT_LT(difference, 10.0) << "not the program's icon";
+        at += 2 + static_cast<std::size_t>(width) * height;
+    }
+    EXPECT_GT(images, 0);
+    wine.viewer.key("Escape");
+    wine.endedOutput(1);
 }
 
 } // namespace
