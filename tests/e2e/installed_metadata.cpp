@@ -1,0 +1,376 @@
+// Reads the desktop entry, the metainfo, the manual's header and debian/'s files,
+// and compares each statement they make of the program with its source.
+#include "installed_metadata.h"
+
+#include "app/startup.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::CommandResult;
+using testsupport::runCommand;
+
+const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
+
+// Licences by the first line of their text in LICENSE, with the SPDX id that
+// AppStream uses and the name that Debian's copyright format gives them.
+struct Licence {
+    const char* title;
+    const char* spdx;
+    const char* debian;
+};
+constexpr Licence LICENCES[] = {
+    {"MIT License", "MIT", "Expat"},
+};
+
+// The main categories of the freedesktop.org menu specification: an entry is
+// listed under these, the others only refine them.
+constexpr const char* MAIN_CATEGORIES[] = {
+    "AudioVideo", "Audio",  "Video",   "Development", "Education", "Game",    "Graphics",
+    "Network",    "Office", "Science", "Settings",    "System",    "Utility",
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << file;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string uppercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) {
+        if (!part.empty()) {
+            parts.push_back(part);
+        }
+    }
+    return parts;
+}
+
+// The keys of a desktop entry's [Desktop Entry] group, translations left out.
+std::map<std::string, std::string> desktopEntryKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    bool inGroup = false;
+    for (const std::string& line : linesOf(text)) {
+        if (line.starts_with('[')) {
+            inGroup = line == "[Desktop Entry]";
+        } else if (const std::size_t equals = line.find('=');
+                   inGroup && equals != std::string::npos && line.find('[') > equals) {
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return keys;
+}
+
+// The program a desktop entry's Exec or TryExec starts: an absolute path within
+// the installed tree, or a name looked up where the tree installs programs.
+fs::path startedProgram(const fs::path& usr, const std::string& command) {
+    if (command.starts_with('/')) {
+        return usr.parent_path() / fs::path(command).relative_path();
+    }
+    return usr / QUELVANE_BINDIR / command;
+}
+
+// The texts of every <element>...</element> without attributes, in order: the
+// untranslated ones.
+std::vector<std::string> elementTexts(const std::string& xml, const std::string& element) {
+    std::vector<std::string> texts;
+    const std::regex pattern("<" + element + ">\\s*([^<]*?)\\s*</" + element + ">");
+    for (auto match = std::sregex_iterator(xml.begin(), xml.end(), pattern);
+         match != std::sregex_iterator(); ++match) {
+        texts.push_back((*match)[1]);
+    }
+    return texts;
+}
+
+// The text of the first <element> that has the attribute with that value.
+std::string elementWithAttribute(const std::string& xml, const std::string& element,
+                                 const std::string& attribute, const std::string& value) {
+    const std::regex pattern("<" + element + "\\s[^>]*\\b" + attribute + "=\"" + value +
+                             "\"[^>]*>\\s*([^<]*?)\\s*</" + element + ">");
+    std::smatch match;
+    return std::regex_search(xml, match, pattern) ? match[1].str() : "";
+}
+
+// An attribute of the first <element ...>.
+std::string firstAttribute(const std::string& xml, const std::string& element,
+                           const std::string& attribute) {
+    std::smatch tag;
+    if (!std::regex_search(xml, tag, std::regex("<" + element + "\\s[^>]*>"))) {
+        return "";
+    }
+    const std::string text = tag.str();
+    std::smatch value;
+    return std::regex_search(text, value, std::regex("\\s" + attribute + "=\"([^\"]*)\""))
+               ? value[1].str()
+               : "";
+}
+
+// A roff request's arguments, quoted ones as one: `.TH NAME 1 "December 2026"`.
+std::vector<std::string> roffArguments(const std::string& line) {
+    std::vector<std::string> arguments;
+    std::size_t at = line.find(' ');
+    while (at != std::string::npos && at < line.size()) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string::npos) {
+            break;
+        }
+        const bool quoted = line[at] == '"';
+        const std::size_t end = quoted ? line.find('"', at + 1) : line.find(' ', at);
+        arguments.push_back(line.substr(at + (quoted ? 1 : 0), end - at - (quoted ? 1 : 0)));
+        at = end == std::string::npos ? end : end + 1;
+    }
+    return arguments;
+}
+
+// The paragraph of debian/copyright whose Files field is exactly that pattern.
+ControlParagraph copyrightOf(const std::vector<ControlParagraph>& copyright,
+                             const std::string& files) {
+    for (const ControlParagraph& paragraph : copyright) {
+        const auto field = paragraph.find("Files");
+        if (field != paragraph.end() && field->second == files) {
+            return paragraph;
+        }
+    }
+    ADD_FAILURE() << "debian/copyright has no paragraph for " << files;
+    return {};
+}
+
+std::string field(const ControlParagraph& paragraph, const std::string& name) {
+    const auto found = paragraph.find(name);
+    return found == paragraph.end() ? "" : found->second;
+}
+
+// One line of what `dpkg-parsechangelog -S FIELD` says of the newest entry.
+std::string changelogField(const std::string& name) {
+    const CommandResult parsed = runCommand(
+        {"dpkg-parsechangelog", "-l", (SOURCE_DIR / "debian/changelog").string(), "-S", name}, "");
+    EXPECT_EQ(parsed.status.code, 0) << parsed.err;
+    return firstLine(parsed.out);
+}
+
+// A date of the changelog's form in another, in the C locale: "+%F", "+%B %Y".
+std::string formatDate(const std::string& date, const std::string& format) {
+    const CommandResult formatted =
+        runCommand({"env", "LC_ALL=C", "TZ=UTC", "date", "-d", date, format}, "");
+    EXPECT_EQ(formatted.status.code, 0) << formatted.err;
+    return firstLine(formatted.out);
+}
+
+} // namespace
+
+std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
+    std::vector<ControlParagraph> paragraphs(1);
+    std::string name;
+    for (const std::string& line : linesOf(text)) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+        } else if (line.starts_with(' ') || line.starts_with('\t')) {
+            paragraphs.back()[name] += "\n" + line;
+        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
+            name = line.substr(0, colon);
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[name] = value == std::string::npos ? "" : line.substr(value);
+        }
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
+void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
+    // The sources. The name as the README and the window title write it, which
+    // is CMake's project name but for its capital.
+    const std::string command = QUELVANE_COMMAND;
+    const std::string version = QUELVANE_VERSION;
+    const std::string appId = QUELVANE_APP_ID;
+    const std::string readmeTitle = firstLine(readFile(SOURCE_DIR / "README.md"));
+    ASSERT_TRUE(readmeTitle.starts_with("# ")) << readmeTitle;
+    const std::string name = readmeTitle.substr(2);
+    EXPECT_EQ(lowercase(name), QUELVANE_PROJECT_NAME);
+    EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(name + " (")) << WINDOW_TITLE;
+
+    // The credits the program prints: its author, then its address.
+    const std::vector<std::string> credits = split(CREDITS_TEXT, '\n');
+    ASSERT_EQ(credits.size(), 2U) << CREDITS_TEXT;
+    const std::string author = credits[0].substr(credits[0].find(": ") + 2);
+    const std::string address = credits[1];
+
+    const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
+    const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
+                                      [&](const Licence& l) { return licenceTitle == l.title; });
+    ASSERT_NE(licence, std::end(LICENCES))
+        << "a licence this check does not know: " << licenceTitle;
+
+    const std::vector<ControlParagraph> control =
+        controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    ASSERT_EQ(control.size(), 2U); // the source and the one binary package
+    const std::vector<ControlParagraph> copyright =
+        controlParagraphs(readFile(SOURCE_DIR / "debian/copyright"));
+    ASSERT_FALSE(copyright.empty());
+
+    // The newest changelog entry is this version's release: a native package's
+    // version is the upstream one.
+    const std::string releaseDate = changelogField("Date");
+    EXPECT_EQ(changelogField("Version"), version) << "debian/changelog's newest entry";
+    EXPECT_EQ(changelogField("Source"), QUELVANE_PROJECT_NAME);
+
+    // debian/control: the package is the program, at the program's address.
+    EXPECT_EQ(field(control[0], "Source"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(control[1], "Package"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(control[0], "Homepage"), address) << "the address in the credits";
+    const std::string section = field(control[1], "Section").empty() ? field(control[0], "Section")
+                                                                     : field(control[1], "Section");
+
+    // debian/copyright: the program's name, and LICENSE's holders and licence for
+    // everything but the metainfo.
+    EXPECT_EQ(field(copyright[0], "Upstream-Name"), name);
+    const ControlParagraph everything = copyrightOf(copyright, "*");
+    EXPECT_EQ(firstLine(field(everything, "License")), licence->debian);
+    const std::vector<std::string> licenceLines = linesOf(readFile(SOURCE_DIR / "LICENSE"));
+    const auto holders =
+        std::find_if(licenceLines.begin(), licenceLines.end(),
+                     [](const std::string& line) { return line.starts_with("Copyright (c) "); });
+    ASSERT_NE(holders, licenceLines.end()) << "LICENSE names no copyright holders";
+    EXPECT_EQ("Copyright (c) " + field(everything, "Copyright"), *holders);
+    const ControlParagraph metainfoCopyright =
+        copyrightOf(copyright, "data/" + appId + ".metainfo.xml");
+
+    // The desktop entry starts the installed program, without arguments: the
+    // program reads none. It is a windowed program that needs no terminal: what
+    // it prints is a report, not a dialogue.
+    const fs::path program = usr / QUELVANE_BINDIR / command;
+    const fs::path entryFile = usr / "share/applications" / (appId + ".desktop");
+    std::map<std::string, std::string> entry = desktopEntryKeys(readFile(entryFile));
+    EXPECT_EQ(entry["Name"], name);
+    const std::vector<std::string> exec = split(entry["Exec"], ' ');
+    ASSERT_FALSE(exec.empty()) << "Exec=" << entry["Exec"];
+    EXPECT_EQ(exec.size(), 1U) << "Exec=" << entry["Exec"];
+    const fs::path started = startedProgram(usr, exec[0]);
+    EXPECT_TRUE(fs::exists(started) && fs::equivalent(started, program))
+        << "Exec=" << entry["Exec"] << " does not start " << program;
+    if (entry.contains("TryExec")) {
+        const fs::path tried = startedProgram(usr, entry["TryExec"]);
+        EXPECT_TRUE(fs::exists(tried) && fs::equivalent(tried, program))
+            << "TryExec=" << entry["TryExec"];
+    }
+    EXPECT_EQ(entry["Terminal"], "false");
+    EXPECT_EQ(entry["Icon"], appId);
+    // The Icon names the icons installed, in every size there is.
+    int icons = 0;
+    for (const fs::directory_entry& size : fs::directory_iterator(usr / "share/icons/hicolor")) {
+        EXPECT_TRUE(fs::is_regular_file(size.path() / "apps" / (entry["Icon"] + ".png")))
+            << "no icon named " << entry["Icon"] << " in " << size.path();
+        ++icons;
+    }
+    EXPECT_GT(icons, 0);
+    // One main category, the package's section: where the menu and apt file it.
+    const std::vector<std::string> categories = split(entry["Categories"], ';');
+    std::vector<std::string> main;
+    std::copy_if(categories.begin(), categories.end(), std::back_inserter(main),
+                 [](const std::string& category) {
+                     return std::find(std::begin(MAIN_CATEGORIES), std::end(MAIN_CATEGORIES),
+                                      category) != std::end(MAIN_CATEGORIES);
+                 });
+    ASSERT_EQ(main.size(), 1U) << "Categories=" << entry["Categories"];
+    EXPECT_EQ(lowercase(main[0]), section) << "debian/control's Section";
+
+    // The metainfo says the same, of the same program, under the same licences.
+    const std::regex comments("<!--[\\s\\S]*?-->");
+    const std::string metainfo = std::regex_replace(
+        readFile(usr / "share/metainfo" / (appId + ".metainfo.xml")), comments, "");
+    EXPECT_EQ(elementTexts(metainfo, "id"), std::vector<std::string>{appId});
+    EXPECT_EQ(elementTexts(metainfo, "project_license"), std::vector<std::string>{licence->spdx});
+    EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
+              std::vector<std::string>{firstLine(field(metainfoCopyright, "License"))})
+        << "debian/copyright for the metainfo";
+    // The developer's <name> is the author's, whichever form names the developer.
+    std::smatch developer;
+    EXPECT_TRUE(std::regex_search(
+        metainfo, developer,
+        std::regex(
+            "<developer_name>([^<]*)</developer_name>|<developer\\b[^>]*>[\\s\\S]*?</developer>")))
+        << "no developer";
+    const std::string developerText = developer.str();
+    const std::string withoutDeveloper =
+        std::regex_replace(metainfo, std::regex("<developer\\b[^>]*>[\\s\\S]*?</developer>"), "");
+    EXPECT_EQ(elementTexts(withoutDeveloper, "name"), std::vector<std::string>{name});
+    const std::vector<std::string> developerNames = elementTexts(developerText, "name");
+    EXPECT_EQ(developer[1].matched ? developer[1].str()
+                                   : (developerNames.empty() ? "" : developerNames[0]),
+              author)
+        << "the author in the credits";
+    EXPECT_EQ(elementWithAttribute(metainfo, "launchable", "type", "desktop-id"),
+              entryFile.filename().string());
+    EXPECT_EQ(elementTexts(metainfo, "binary"), std::vector<std::string>{command});
+    EXPECT_EQ(elementWithAttribute(metainfo, "url", "type", "homepage"), address);
+    EXPECT_EQ(elementTexts(metainfo, "category"), categories) << "the desktop entry's";
+    // The newest release, which AppStream lists first, is this version's.
+    EXPECT_EQ(firstAttribute(metainfo, "release", "version"), version);
+    EXPECT_EQ(firstAttribute(metainfo, "release", "date"), formatDate(releaseDate, "+%F"))
+        << "debian/changelog's newest entry";
+
+    // The manual: the command's page in its section, of this release.
+    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
+    ASSERT_EQ(page.status.code, 0) << page.err;
+    const std::vector<std::string> lines = linesOf(page.out);
+    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(".TH ");
+    });
+    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
+    const std::vector<std::string> th = roffArguments(*header);
+    ASSERT_GE(th.size(), 4U) << *header;
+    EXPECT_EQ(th[0], uppercase(command)) << *header;
+    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
+    EXPECT_EQ(manual.filename().string().substr(0, manual.filename().string().find(".gz")),
+              command + "." + th[1]);
+    EXPECT_EQ(th[2], formatDate(releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
+    EXPECT_EQ(th[3], name + " " + version) << *header;
+    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
+    ASSERT_NE(nameSection, lines.end());
+    ASSERT_NE(nameSection + 1, lines.end());
+    EXPECT_TRUE(nameSection[1].starts_with(command + " \\- ")) << nameSection[1];
+}
+
+} // namespace e2e
