@@ -41,6 +41,9 @@ constexpr const char* MAIN_CATEGORIES[] = {
     "Network",    "Office", "Science", "Settings",    "System",    "Utility",
 };
 
+// A <developer> element, in the form that names the developer with a <name>.
+const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     EXPECT_TRUE(in.good()) << "cannot read " << file;
@@ -195,6 +198,205 @@ std::string formatDate(const std::string& date, const std::string& format) {
     return firstLine(formatted.out);
 }
 
+// What the metadata must say, each from its one source.
+struct Facts {
+    std::string name;        // the README's title, CMake's project name with its capital
+    std::string command;     // the program's file name, as CMake builds and installs it
+    std::string version;     // CMake's project version
+    std::string appId;       // the install rules' reverse-DNS id
+    std::string author;      // in the credits the program prints
+    std::string address;     // the same credits' web address
+    const Licence* licence;  // LICENSE's
+    std::string releaseDate; // debian/changelog's newest entry, as dpkg-parsechangelog gives it
+    std::vector<ControlParagraph> control;
+    std::vector<ControlParagraph> copyright;
+};
+
+void readFacts(Facts& facts) {
+    facts.command = QUELVANE_COMMAND;
+    facts.version = QUELVANE_VERSION;
+    facts.appId = QUELVANE_APP_ID;
+    const std::string readmeTitle = firstLine(readFile(SOURCE_DIR / "README.md"));
+    ASSERT_TRUE(readmeTitle.starts_with("# ")) << readmeTitle;
+    facts.name = readmeTitle.substr(2);
+    EXPECT_EQ(lowercase(facts.name), QUELVANE_PROJECT_NAME);
+    EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(facts.name + " (")) << WINDOW_TITLE;
+
+    // The credits: the author after the label, then the address.
+    const std::vector<std::string> credits = split(CREDITS_TEXT, '\n');
+    ASSERT_EQ(credits.size(), 2U) << CREDITS_TEXT;
+    ASSERT_NE(credits[0].find(": "), std::string::npos) << credits[0];
+    facts.author = credits[0].substr(credits[0].find(": ") + 2);
+    facts.address = credits[1];
+
+    const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
+    const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
+                                      [&](const Licence& l) { return licenceTitle == l.title; });
+    ASSERT_NE(licence, std::end(LICENCES))
+        << "a licence this check does not know: " << licenceTitle;
+    facts.licence = licence;
+
+    facts.releaseDate = changelogField("Date");
+    facts.control = controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    ASSERT_EQ(facts.control.size(), 2U); // the source and its one binary package
+    facts.copyright = controlParagraphs(readFile(SOURCE_DIR / "debian/copyright"));
+    ASSERT_FALSE(facts.copyright.empty());
+}
+
+// The package's section, its own or its source's.
+std::string section(const Facts& facts) {
+    const std::string own = field(facts.control[1], "Section");
+    return own.empty() ? field(facts.control[0], "Section") : own;
+}
+
+// debian/: the package is the program, at this version, at the program's address,
+// under LICENSE's holders and licence.
+void expectDebianFilesTrue(const Facts& facts) {
+    // A native package: its version is the upstream one.
+    EXPECT_EQ(changelogField("Version"), facts.version) << "debian/changelog's newest entry";
+    EXPECT_EQ(changelogField("Source"), QUELVANE_PROJECT_NAME);
+
+    EXPECT_EQ(field(facts.control[0], "Source"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
+
+    EXPECT_EQ(field(facts.copyright[0], "Upstream-Name"), facts.name);
+    const ControlParagraph everything = copyrightOf(facts.copyright, "*");
+    EXPECT_EQ(firstLine(field(everything, "License")), facts.licence->debian);
+    const std::vector<std::string> licence = linesOf(readFile(SOURCE_DIR / "LICENSE"));
+    const auto holders = std::find_if(licence.begin(), licence.end(), [](const std::string& line) {
+        return line.starts_with("Copyright (c) ");
+    });
+    ASSERT_NE(holders, licence.end()) << "LICENSE names no copyright holders";
+    EXPECT_EQ("Copyright (c) " + field(everything, "Copyright"), *holders);
+}
+
+// The desktop entry: the installed program, by its name, icon and category.
+void expectDesktopEntryTrue(const fs::path& usr, const Facts& facts) {
+    const fs::path program = usr / QUELVANE_BINDIR / facts.command;
+    std::map<std::string, std::string> entry =
+        desktopEntryKeys(readFile(usr / "share/applications" / (facts.appId + ".desktop")));
+    EXPECT_EQ(entry["Name"], facts.name);
+
+    // Exec starts the installed program, and with no arguments: the program reads
+    // none (quelvane(1), OPTIONS), so a field code such as %F would hand it files
+    // for nothing.
+    const std::vector<std::string> exec = split(entry["Exec"], ' ');
+    ASSERT_FALSE(exec.empty()) << "no Exec";
+    EXPECT_EQ(exec.size(), 1U) << "Exec=" << entry["Exec"];
+    const fs::path started = startedProgram(usr, exec[0]);
+    EXPECT_TRUE(fs::exists(started) && fs::equivalent(started, program))
+        << "Exec=" << entry["Exec"] << " does not start " << program;
+    if (entry.contains("TryExec")) {
+        const fs::path tried = startedProgram(usr, entry["TryExec"]);
+        EXPECT_TRUE(fs::exists(tried) && fs::equivalent(tried, program))
+            << "TryExec=" << entry["TryExec"] << " is not " << program;
+    }
+    // A windowed program that reads nothing from a terminal: what it prints is a
+    // report for whoever looks, not a dialogue, so no terminal is opened for it.
+    EXPECT_EQ(entry["Terminal"], "false");
+
+    // The icons installed, in every size there is, under the application's id.
+    EXPECT_EQ(entry["Icon"], facts.appId);
+    int sizes = 0;
+    for (const fs::directory_entry& size : fs::directory_iterator(usr / "share/icons/hicolor")) {
+        EXPECT_TRUE(fs::is_regular_file(size.path() / "apps" / (entry["Icon"] + ".png")))
+            << "no icon named " << entry["Icon"] << " in " << size.path();
+        ++sizes;
+    }
+    EXPECT_GT(sizes, 0);
+
+    // One main category, the package's section: the menu and apt file the program
+    // in the same place. The metainfo repeats the list (below).
+    std::vector<std::string> main;
+    for (const std::string& category : split(entry["Categories"], ';')) {
+        if (std::find(std::begin(MAIN_CATEGORIES), std::end(MAIN_CATEGORIES), category) !=
+            std::end(MAIN_CATEGORIES)) {
+            main.push_back(category);
+        }
+    }
+    ASSERT_EQ(main.size(), 1U) << "Categories=" << entry["Categories"];
+    EXPECT_EQ(lowercase(main[0]), section(facts)) << "debian/control's Section";
+}
+
+// The developer's name, in either form AppStream has had for it: <developer_name>,
+// or the <name> inside <developer>.
+std::string developerName(const std::string& metainfo) {
+    std::smatch match;
+    if (std::regex_search(metainfo, match,
+                          std::regex("<developer_name>\\s*([^<]*?)\\s*</developer_name>"))) {
+        return match[1];
+    }
+    if (std::regex_search(metainfo, match, DEVELOPER)) {
+        const std::vector<std::string> names = elementTexts(match.str(), "name");
+        return names.empty() ? "" : names[0];
+    }
+    return "";
+}
+
+// The metainfo: the same program as the desktop entry's, under the licences
+// LICENSE and debian/copyright give.
+void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
+    const std::string metainfo =
+        std::regex_replace(readFile(usr / "share/metainfo" / (facts.appId + ".metainfo.xml")),
+                           std::regex("<!--[\\s\\S]*?-->"), "");
+    EXPECT_EQ(elementTexts(metainfo, "id"), std::vector<std::string>{facts.appId});
+    // The component's own name, not its developer's.
+    EXPECT_EQ(elementTexts(std::regex_replace(metainfo, DEVELOPER, ""), "name"),
+              std::vector<std::string>{facts.name});
+    EXPECT_EQ(developerName(metainfo), facts.author) << "the author in the credits";
+
+    EXPECT_EQ(elementTexts(metainfo, "project_license"),
+              std::vector<std::string>{facts.licence->spdx});
+    const ControlParagraph own =
+        copyrightOf(facts.copyright, "data/" + facts.appId + ".metainfo.xml");
+    EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
+              std::vector<std::string>{firstLine(field(own, "License"))})
+        << "debian/copyright's for the metainfo";
+
+    EXPECT_EQ(elementWithAttribute(metainfo, "launchable", "type", "desktop-id"),
+              facts.appId + ".desktop");
+    EXPECT_EQ(elementTexts(metainfo, "binary"), std::vector<std::string>{facts.command});
+    EXPECT_EQ(elementWithAttribute(metainfo, "url", "type", "homepage"), facts.address);
+    const std::string entry = readFile(usr / "share/applications" / (facts.appId + ".desktop"));
+    EXPECT_EQ(elementTexts(metainfo, "category"), split(desktopEntryKeys(entry)["Categories"], ';'))
+        << "the desktop entry's Categories";
+
+    // The newest release, which AppStream lists first, is this version's, on the
+    // day of the changelog's entry for it.
+    EXPECT_EQ(firstAttribute(metainfo, "release", "version"), facts.version);
+    EXPECT_EQ(firstAttribute(metainfo, "release", "date"), formatDate(facts.releaseDate, "+%F"))
+        << "debian/changelog's newest entry";
+}
+
+// The manual: the command's page, in the section it is installed under, of this
+// release, dated with it.
+void expectManualTrue(const fs::path& manual, const Facts& facts) {
+    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
+    ASSERT_EQ(page.status.code, 0) << page.err;
+    const std::vector<std::string> lines = linesOf(page.out);
+    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(".TH ");
+    });
+    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
+    const std::vector<std::string> th = roffArguments(*header);
+    ASSERT_GE(th.size(), 4U) << *header;
+    EXPECT_EQ(th[0], uppercase(facts.command)) << *header;
+    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
+    std::string file = manual.filename().string();
+    if (file.ends_with(".gz")) {
+        file.resize(file.size() - 3);
+    }
+    EXPECT_EQ(file, facts.command + "." + th[1]) << *header;
+    EXPECT_EQ(th[2], formatDate(facts.releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
+    EXPECT_EQ(th[3], facts.name + " " + facts.version) << *header;
+
+    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
+    ASSERT_NE(nameSection, lines.end()) << "no NAME section";
+    ASSERT_NE(nameSection + 1, lines.end());
+    EXPECT_TRUE(nameSection[1].starts_with(facts.command + " \\- ")) << nameSection[1];
+}
+
 } // namespace
 
 std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
@@ -220,157 +422,15 @@ std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
 }
 
 void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
-    // The sources. The name as the README and the window title write it, which
-    // is CMake's project name but for its capital.
-    const std::string command = QUELVANE_COMMAND;
-    const std::string version = QUELVANE_VERSION;
-    const std::string appId = QUELVANE_APP_ID;
-    const std::string readmeTitle = firstLine(readFile(SOURCE_DIR / "README.md"));
-    ASSERT_TRUE(readmeTitle.starts_with("# ")) << readmeTitle;
-    const std::string name = readmeTitle.substr(2);
-    EXPECT_EQ(lowercase(name), QUELVANE_PROJECT_NAME);
-    EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(name + " (")) << WINDOW_TITLE;
-
-    // The credits the program prints: its author, then its address.
-    const std::vector<std::string> credits = split(CREDITS_TEXT, '\n');
-    ASSERT_EQ(credits.size(), 2U) << CREDITS_TEXT;
-    const std::string author = credits[0].substr(credits[0].find(": ") + 2);
-    const std::string address = credits[1];
-
-    const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
-    const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
-                                      [&](const Licence& l) { return licenceTitle == l.title; });
-    ASSERT_NE(licence, std::end(LICENCES))
-        << "a licence this check does not know: " << licenceTitle;
-
-    const std::vector<ControlParagraph> control =
-        controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
-    ASSERT_EQ(control.size(), 2U); // the source and the one binary package
-    const std::vector<ControlParagraph> copyright =
-        controlParagraphs(readFile(SOURCE_DIR / "debian/copyright"));
-    ASSERT_FALSE(copyright.empty());
-
-    // The newest changelog entry is this version's release: a native package's
-    // version is the upstream one.
-    const std::string releaseDate = changelogField("Date");
-    EXPECT_EQ(changelogField("Version"), version) << "debian/changelog's newest entry";
-    EXPECT_EQ(changelogField("Source"), QUELVANE_PROJECT_NAME);
-
-    // debian/control: the package is the program, at the program's address.
-    EXPECT_EQ(field(control[0], "Source"), QUELVANE_PROJECT_NAME);
-    EXPECT_EQ(field(control[1], "Package"), QUELVANE_PROJECT_NAME);
-    EXPECT_EQ(field(control[0], "Homepage"), address) << "the address in the credits";
-    const std::string section = field(control[1], "Section").empty() ? field(control[0], "Section")
-                                                                     : field(control[1], "Section");
-
-    // debian/copyright: the program's name, and LICENSE's holders and licence for
-    // everything but the metainfo.
-    EXPECT_EQ(field(copyright[0], "Upstream-Name"), name);
-    const ControlParagraph everything = copyrightOf(copyright, "*");
-    EXPECT_EQ(firstLine(field(everything, "License")), licence->debian);
-    const std::vector<std::string> licenceLines = linesOf(readFile(SOURCE_DIR / "LICENSE"));
-    const auto holders =
-        std::find_if(licenceLines.begin(), licenceLines.end(),
-                     [](const std::string& line) { return line.starts_with("Copyright (c) "); });
-    ASSERT_NE(holders, licenceLines.end()) << "LICENSE names no copyright holders";
-    EXPECT_EQ("Copyright (c) " + field(everything, "Copyright"), *holders);
-    const ControlParagraph metainfoCopyright =
-        copyrightOf(copyright, "data/" + appId + ".metainfo.xml");
-
-    // The desktop entry starts the installed program, without arguments: the
-    // program reads none. It is a windowed program that needs no terminal: what
-    // it prints is a report, not a dialogue.
-    const fs::path program = usr / QUELVANE_BINDIR / command;
-    const fs::path entryFile = usr / "share/applications" / (appId + ".desktop");
-    std::map<std::string, std::string> entry = desktopEntryKeys(readFile(entryFile));
-    EXPECT_EQ(entry["Name"], name);
-    const std::vector<std::string> exec = split(entry["Exec"], ' ');
-    ASSERT_FALSE(exec.empty()) << "Exec=" << entry["Exec"];
-    EXPECT_EQ(exec.size(), 1U) << "Exec=" << entry["Exec"];
-    const fs::path started = startedProgram(usr, exec[0]);
-    EXPECT_TRUE(fs::exists(started) && fs::equivalent(started, program))
-        << "Exec=" << entry["Exec"] << " does not start " << program;
-    if (entry.contains("TryExec")) {
-        const fs::path tried = startedProgram(usr, entry["TryExec"]);
-        EXPECT_TRUE(fs::exists(tried) && fs::equivalent(tried, program))
-            << "TryExec=" << entry["TryExec"];
+    Facts facts;
+    readFacts(facts);
+    if (testing::Test::HasFatalFailure()) {
+        return;
     }
-    EXPECT_EQ(entry["Terminal"], "false");
-    EXPECT_EQ(entry["Icon"], appId);
-    // The Icon names the icons installed, in every size there is.
-    int icons = 0;
-    for (const fs::directory_entry& size : fs::directory_iterator(usr / "share/icons/hicolor")) {
-        EXPECT_TRUE(fs::is_regular_file(size.path() / "apps" / (entry["Icon"] + ".png")))
-            << "no icon named " << entry["Icon"] << " in " << size.path();
-        ++icons;
-    }
-    EXPECT_GT(icons, 0);
-    // One main category, the package's section: where the menu and apt file it.
-    const std::vector<std::string> categories = split(entry["Categories"], ';');
-    std::vector<std::string> main;
-    std::copy_if(categories.begin(), categories.end(), std::back_inserter(main),
-                 [](const std::string& category) {
-                     return std::find(std::begin(MAIN_CATEGORIES), std::end(MAIN_CATEGORIES),
-                                      category) != std::end(MAIN_CATEGORIES);
-                 });
-    ASSERT_EQ(main.size(), 1U) << "Categories=" << entry["Categories"];
-    EXPECT_EQ(lowercase(main[0]), section) << "debian/control's Section";
-
-    // The metainfo says the same, of the same program, under the same licences.
-    const std::regex comments("<!--[\\s\\S]*?-->");
-    const std::string metainfo = std::regex_replace(
-        readFile(usr / "share/metainfo" / (appId + ".metainfo.xml")), comments, "");
-    EXPECT_EQ(elementTexts(metainfo, "id"), std::vector<std::string>{appId});
-    EXPECT_EQ(elementTexts(metainfo, "project_license"), std::vector<std::string>{licence->spdx});
-    EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
-              std::vector<std::string>{firstLine(field(metainfoCopyright, "License"))})
-        << "debian/copyright for the metainfo";
-    // The developer's <name> is the author's, whichever form names the developer.
-    std::smatch developer;
-    EXPECT_TRUE(std::regex_search(
-        metainfo, developer,
-        std::regex(
-            "<developer_name>([^<]*)</developer_name>|<developer\\b[^>]*>[\\s\\S]*?</developer>")))
-        << "no developer";
-    const std::string developerText = developer.str();
-    const std::string withoutDeveloper =
-        std::regex_replace(metainfo, std::regex("<developer\\b[^>]*>[\\s\\S]*?</developer>"), "");
-    EXPECT_EQ(elementTexts(withoutDeveloper, "name"), std::vector<std::string>{name});
-    const std::vector<std::string> developerNames = elementTexts(developerText, "name");
-    EXPECT_EQ(developer[1].matched ? developer[1].str()
-                                   : (developerNames.empty() ? "" : developerNames[0]),
-              author)
-        << "the author in the credits";
-    EXPECT_EQ(elementWithAttribute(metainfo, "launchable", "type", "desktop-id"),
-              entryFile.filename().string());
-    EXPECT_EQ(elementTexts(metainfo, "binary"), std::vector<std::string>{command});
-    EXPECT_EQ(elementWithAttribute(metainfo, "url", "type", "homepage"), address);
-    EXPECT_EQ(elementTexts(metainfo, "category"), categories) << "the desktop entry's";
-    // The newest release, which AppStream lists first, is this version's.
-    EXPECT_EQ(firstAttribute(metainfo, "release", "version"), version);
-    EXPECT_EQ(firstAttribute(metainfo, "release", "date"), formatDate(releaseDate, "+%F"))
-        << "debian/changelog's newest entry";
-
-    // The manual: the command's page in its section, of this release.
-    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
-    ASSERT_EQ(page.status.code, 0) << page.err;
-    const std::vector<std::string> lines = linesOf(page.out);
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with(".TH ");
-    });
-    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
-    const std::vector<std::string> th = roffArguments(*header);
-    ASSERT_GE(th.size(), 4U) << *header;
-    EXPECT_EQ(th[0], uppercase(command)) << *header;
-    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
-    EXPECT_EQ(manual.filename().string().substr(0, manual.filename().string().find(".gz")),
-              command + "." + th[1]);
-    EXPECT_EQ(th[2], formatDate(releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
-    EXPECT_EQ(th[3], name + " " + version) << *header;
-    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
-    ASSERT_NE(nameSection, lines.end());
-    ASSERT_NE(nameSection + 1, lines.end());
-    EXPECT_TRUE(nameSection[1].starts_with(command + " \\- ")) << nameSection[1];
+    expectDebianFilesTrue(facts);
+    expectDesktopEntryTrue(usr, facts);
+    expectMetainfoTrue(usr, facts);
+    expectManualTrue(manual, facts);
 }
 
 } // namespace e2e
