@@ -200,14 +200,14 @@ std::string formatDate(const std::string& date, const std::string& format) {
 
 // What the metadata must say, each from its one source.
 struct Facts {
-    std::string name;        // the README's title, CMake's project name with its capital
-    std::string command;     // the program's file name, as CMake builds and installs it
-    std::string version;     // CMake's project version
-    std::string appId;       // the install rules' reverse-DNS id
-    std::string author;      // in the credits the program prints
-    std::string address;     // the same credits' web address
-    const Licence* licence;  // LICENSE's
-    std::string releaseDate; // debian/changelog's newest entry, as dpkg-parsechangelog gives it
+    std::string name;                 // the README's title, CMake's project name with its capital
+    std::string command;              // the program's file name, as CMake builds and installs it
+    std::string version;              // CMake's project version
+    std::string appId;                // the install rules' reverse-DNS id
+    std::string author;               // in the credits the program prints
+    std::string address;              // the same credits' web address
+    const Licence* licence = nullptr; // LICENSE's
+    std::string releaseDate;          // of debian/changelog's newest entry
     std::vector<ControlParagraph> control;
     std::vector<ControlParagraph> copyright;
 };
