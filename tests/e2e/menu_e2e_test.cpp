@@ -56,6 +56,28 @@ TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
     EXPECT_TRUE(viewer.running());
 }
 
+TEST_P(Menu, TheStartsShapeAndModeChosenAgainReadAsAtTheStart) {
+    e2e::Viewer viewer(GetParam());
+    const testsupport::Image start = viewer.screenshot();
+
+    viewer.choose({"Geometric Object", "Teapot"});
+    viewer.choose({"Mode", "Wireframe"});
+    const testsupport::Image others = viewer.screenshot();
+    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) { // the menu was used
+        ASSERT_NE(e2e::lineCells(others, line).cells, e2e::lineCells(start, line).cells);
+    }
+
+    // "Cube" and "Solid" again, character for character, each as soon as chosen.
+    viewer.choose({"Geometric Object", "Cube"});
+    EXPECT_EQ(e2e::lineCells(viewer.screenshot(), e2e::Line::Name).cells,
+              e2e::lineCells(start, e2e::Line::Name).cells);
+    viewer.choose({"Mode", "Solid"});
+    const testsupport::Image again = viewer.screenshot();
+    for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) {
+        EXPECT_EQ(e2e::lineCells(again, line).cells, e2e::lineCells(start, line).cells);
+    }
+}
+
 class Keys : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Keys, OnlyEscapeDoesAnything) {

@@ -3,6 +3,7 @@
 // lintian, reprotest and autopkgtest among them.
 #include "debian_checks.h"
 #include "icon_checks.h"
+#include "installed_metadata.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
 
@@ -27,7 +28,7 @@ using testsupport::CommandResult;
 using testsupport::runCommand;
 
 // The reverse-DNS id that names the desktop entry, the icons and the metainfo.
-const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
+const std::string APP_ID = QUELVANE_APP_ID;
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 // Where the DebianPackageFixture.Build test has run scripts/package once for
 // every test of this run that needs the package.
@@ -102,10 +103,6 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     const CommandResult valid = runCommand({"desktop-file-validate", entry}, "");
     EXPECT_EQ(valid.status.code, 0);
     EXPECT_EQ(valid.out + valid.err, "");
-    const std::vector<std::string> entryLines = linesOf(readFile(entry));
-    for (const std::string& line : {std::string("Exec=quelvane"), "Icon=" + APP_ID}) {
-        EXPECT_NE(std::find(entryLines.begin(), entryLines.end(), line), entryLines.end()) << line;
-    }
 
     // Every size a desktop asks for, from the panel's 16 px to a software centre's 256.
     for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -141,6 +138,9 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
                                 "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"}) {
         EXPECT_NE(rendered.out.find(section), std::string::npos) << section;
     }
+
+    // Valid, and true: what each of them says of the program.
+    e2e::expectMetadataTellsTheTruth(usr, manual);
 }
 
 TEST(Install, PutsEveryFileWhereDebianLooks) {
@@ -248,31 +248,35 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
     }
     EXPECT_EQ(files, expected);
 
-    // The control fields a user and apt see.
+    // The control fields a user and apt see: debian/control's, for the package
+    // or else for its source, at the version of the changelog's newest entry.
     const CommandResult fields = runCommand({"dpkg-deb", "-f", package().deb}, "");
-    const std::vector<std::string> lines = linesOf(fields.out);
-    for (const char* field : {"Package: quelvane", "Version: 1.0.0", "Section: graphics",
-                              "Maintainer: Ondrel Brastel <ondrel@ondrel-brastel.example.org>",
-                              "Homepage: https://ondrel-brastel.example.org/",
-                              "Description: OpenGL viewer of the nine GLUT shapes"}) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), field), lines.end()) << field;
+    const std::vector<e2e::ControlParagraph> built = e2e::controlParagraphs(fields.out);
+    ASSERT_EQ(built.size(), 1U) << fields.out;
+    const std::vector<e2e::ControlParagraph> control =
+        e2e::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    ASSERT_EQ(control.size(), 2U);
+    for (const char* field : {"Package", "Section", "Maintainer", "Homepage", "Description"}) {
+        const std::string given =
+            control[1].contains(field) ? control[1].at(field) : control[0].at(field);
+        EXPECT_EQ(built[0].contains(field) ? built[0].at(field) : "", given) << field;
     }
-    const auto depends = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with("Depends: ");
-    });
-    ASSERT_NE(depends, lines.end());
-    EXPECT_NE(depends->find("libglut"), std::string::npos) << *depends;
+    const CommandResult version = bash("dpkg-parsechangelog -l \"$1\" -S Version",
+                                       {(SOURCE_DIR / "debian/changelog").string()});
+    ASSERT_EQ(version.status.code, 0) << version.err;
+    EXPECT_EQ(built[0].at("Version") + "\n", version.out);
+    EXPECT_NE(built[0].at("Depends").find("libglut"), std::string::npos) << built[0].at("Depends");
 }
 
 TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
-    // The copyright file grants the licence of LICENSE, word for word.
-    const std::vector<std::string> copyright =
-        linesOf(readFile(root() / "usr/share/doc/quelvane/copyright"));
+    // The copyright file is debian/copyright, and grants the licence of LICENSE,
+    // word for word.
+    const std::string copyrightText = readFile(root() / "usr/share/doc/quelvane/copyright");
+    EXPECT_EQ(copyrightText, readFile(SOURCE_DIR / "debian/copyright"));
+    const std::vector<std::string> copyright = linesOf(copyrightText);
     ASSERT_FALSE(copyright.empty());
     EXPECT_EQ(copyright.front(),
               "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
-    EXPECT_NE(std::find(copyright.begin(), copyright.end(), "Copyright: 2026 The Quelvane authors"),
-              copyright.end());
     auto line = std::find(copyright.begin(), copyright.end(), "License: Expat");
     ASSERT_NE(line, copyright.end());
     std::string granted;
@@ -289,18 +293,9 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
     const CommandResult changelog =
         runCommand({"zcat", root() / "usr/share/doc/quelvane/changelog.gz"}, "");
     EXPECT_EQ(changelog.status.code, 0);
+    // Its newest entry, the metainfo's release of this version on its date, is
+    // checked with the rest of the metadata in expectDesktopLayout.
     EXPECT_EQ(changelog.out, readFile(SOURCE_DIR / "debian/changelog"));
-    EXPECT_TRUE(changelog.out.starts_with("quelvane (1.0.0) unstable;")) << changelog.out;
-
-    // The metainfo's release is that entry, on its date.
-    const CommandResult date = bash("date -u -d \"$(dpkg-parsechangelog -l \"$1\" -S Date)\" +%F",
-                                    {(SOURCE_DIR / "debian/changelog").string()});
-    ASSERT_EQ(date.status.code, 0) << date.err;
-    const std::string metainfo =
-        readFile(root() / "usr/share/metainfo" / (APP_ID + ".metainfo.xml"));
-    const std::string release =
-        "<release version=\"1.0.0\" date=\"" + date.out.substr(0, date.out.find('\n')) + "\"";
-    EXPECT_NE(metainfo.find(release), std::string::npos) << release;
 }
 
 TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {

@@ -31,8 +31,12 @@ std::string describe(const MenuState& s) {
            (s.antialias ? " smooth" : " plain");
 }
 
+// The start, and states that differ from it in shape, mode and smoothing, or in
+// the shape and one of them: an entry whose effect is a change from there shows it.
 constexpr MenuState START{SHAPE_CUBE, true, false};
 constexpr MenuState WIRE_TORUS_SMOOTH{SHAPE_TORUS, false, true};
+constexpr MenuState SOLID_TEAPOT_SMOOTH{SHAPE_TEAPOT, true, true};
+constexpr MenuState WIRE_OCTAHEDRON_PLAIN{SHAPE_OCTAHEDRON, false, false};
 
 const Calls SWITCH_ON{"glEnable(GL_LINE_SMOOTH)", "glEnable(GL_BLEND)"};
 const Calls SWITCH_OFF{"glDisable(GL_LINE_SMOOTH)", "glDisable(GL_BLEND)"};
@@ -84,6 +88,50 @@ TEST_F(RecordedInput, EveryMenuValueFromEveryKindOfState) {
          {11, 10, 1004},
          {},
          {SHAPE_TORUS, true, true}},
+
+        // Every shape from another shape, in each kind of state: the cube too,
+        // which the start state already shows.
+        {"each shape from another", WIRE_TORUS_SMOOTH, {1001}, {}, {SHAPE_CUBE, false, true}},
+        {"", SOLID_TEAPOT_SMOOTH, {1001}, {}, {SHAPE_CUBE, true, true}},
+        {"", WIRE_OCTAHEDRON_PLAIN, {1001}, {}, {SHAPE_CUBE, false, false}},
+        {"", SOLID_TEAPOT_SMOOTH, {1002}, {}, {SHAPE_SPHERE, true, true}},
+        {"", WIRE_TORUS_SMOOTH, {1003}, {}, {SHAPE_CONE, false, true}},
+        {"", SOLID_TEAPOT_SMOOTH, {1004}, {}, {SHAPE_TORUS, true, true}},
+        {"", WIRE_OCTAHEDRON_PLAIN, {1004}, {}, {SHAPE_TORUS, false, false}},
+        {"", WIRE_OCTAHEDRON_PLAIN, {1005}, {}, {SHAPE_DODECAHEDRON, false, false}},
+        {"", WIRE_TORUS_SMOOTH, {1006}, {}, {SHAPE_OCTAHEDRON, false, true}},
+        {"", SOLID_TEAPOT_SMOOTH, {1007}, {}, {SHAPE_TETRAHEDRON, true, true}},
+        {"", WIRE_OCTAHEDRON_PLAIN, {1008}, {}, {SHAPE_ICOSAHEDRON, false, false}},
+        {"", WIRE_TORUS_SMOOTH, {1009}, {}, {SHAPE_TEAPOT, false, true}},
+        {"", WIRE_OCTAHEDRON_PLAIN, {1009}, {}, {SHAPE_TEAPOT, false, false}},
+
+        // Each mode from the other, away from the start's shape and smoothing.
+        {"solid from wireframe", WIRE_OCTAHEDRON_PLAIN, {10}, {}, {SHAPE_OCTAHEDRON, true, false}},
+        {"wireframe from solid", SOLID_TEAPOT_SMOOTH, {11}, {}, {SHAPE_TEAPOT, false, true}},
+
+        // Antialiasing from either setting, once and twice.
+        {"antialiasing on again",
+         WIRE_OCTAHEDRON_PLAIN,
+         {12},
+         SWITCH_ON,
+         {SHAPE_OCTAHEDRON, false, true}},
+        {"", SOLID_TEAPOT_SMOOTH, {12}, SWITCH_OFF, {SHAPE_TEAPOT, true, false}},
+        {"twice from on returns to on",
+         WIRE_TORUS_SMOOTH,
+         {12, 12},
+         {"glDisable(GL_LINE_SMOOTH)", "glDisable(GL_BLEND)", "glEnable(GL_LINE_SMOOTH)",
+          "glEnable(GL_BLEND)"},
+         WIRE_TORUS_SMOOTH},
+
+        // The start's values chosen again after others.
+        {"the cube again after another shape", START, {1005, 1001}, {}, START},
+        {"solid again after wireframe", START, {11, 10}, {}, START},
+        {"everything back to the start",
+         START,
+         {1009, 11, 12, 1001, 10, 12},
+         {"glEnable(GL_LINE_SMOOTH)", "glEnable(GL_BLEND)", "glDisable(GL_LINE_SMOOTH)",
+          "glDisable(GL_BLEND)"},
+         START},
     };
     for (const MenuCase& c : cases) {
         std::string values;

@@ -1,0 +1,436 @@
+// Reads the desktop entry, the metainfo, the manual's header and debian/'s files,
+// and compares each statement they make of the program with its source.
+#include "installed_metadata.h"
+
+#include "app/startup.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::CommandResult;
+using testsupport::runCommand;
+
+const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
+
+// Licences by the first line of their text in LICENSE, with the SPDX id that
+// AppStream uses and the name that Debian's copyright format gives them.
+struct Licence {
+    const char* title;
+    const char* spdx;
+    const char* debian;
+};
+constexpr Licence LICENCES[] = {
+    {"MIT License", "MIT", "Expat"},
+};
+
+// The main categories of the freedesktop.org menu specification: an entry is
+// listed under these, the others only refine them.
+constexpr const char* MAIN_CATEGORIES[] = {
+    "AudioVideo", "Audio",  "Video",   "Development", "Education", "Game",    "Graphics",
+    "Network",    "Office", "Science", "Settings",    "System",    "Utility",
+};
+
+// A <developer> element, in the form that names the developer with a <name>.
+const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << file;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string uppercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) {
+        if (!part.empty()) {
+            parts.push_back(part);
+        }
+    }
+    return parts;
+}
+
+// The keys of a desktop entry's [Desktop Entry] group, translations left out.
+std::map<std::string, std::string> desktopEntryKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    bool inGroup = false;
+    for (const std::string& line : linesOf(text)) {
+        if (line.starts_with('[')) {
+            inGroup = line == "[Desktop Entry]";
+        } else if (const std::size_t equals = line.find('=');
+                   inGroup && equals != std::string::npos && line.find('[') > equals) {
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return keys;
+}
+
+// The program a desktop entry's Exec or TryExec starts: an absolute path within
+// the installed tree, or a name looked up where the tree installs programs.
+fs::path startedProgram(const fs::path& usr, const std::string& command) {
+    if (command.starts_with('/')) {
+        return usr.parent_path() / fs::path(command).relative_path();
+    }
+    return usr / QUELVANE_BINDIR / command;
+}
+
+// The texts of every <element>...</element> without attributes, in order: the
+// untranslated ones.
+std::vector<std::string> elementTexts(const std::string& xml, const std::string& element) {
+    std::vector<std::string> texts;
+    const std::regex pattern("<" + element + ">\\s*([^<]*?)\\s*</" + element + ">");
+    for (auto match = std::sregex_iterator(xml.begin(), xml.end(), pattern);
+         match != std::sregex_iterator(); ++match) {
+        texts.push_back((*match)[1]);
+    }
+    return texts;
+}
+
+// The text of the first <element> that has the attribute with that value.
+std::string elementWithAttribute(const std::string& xml, const std::string& element,
+                                 const std::string& attribute, const std::string& value) {
+    const std::regex pattern("<" + element + "\\s[^>]*\\b" + attribute + "=\"" + value +
+                             "\"[^>]*>\\s*([^<]*?)\\s*</" + element + ">");
+    std::smatch match;
+    return std::regex_search(xml, match, pattern) ? match[1].str() : "";
+}
+
+// An attribute of the first <element ...>.
+std::string firstAttribute(const std::string& xml, const std::string& element,
+                           const std::string& attribute) {
+    std::smatch tag;
+    if (!std::regex_search(xml, tag, std::regex("<" + element + "\\s[^>]*>"))) {
+        return "";
+    }
+    const std::string text = tag.str();
+    std::smatch value;
+    return std::regex_search(text, value, std::regex("\\s" + attribute + "=\"([^\"]*)\""))
+               ? value[1].str()
+               : "";
+}
+
+// A roff request's arguments, quoted ones as one: `.TH NAME 1 "December 2026"`.
+std::vector<std::string> roffArguments(const std::string& line) {
+    std::vector<std::string> arguments;
+    std::size_t at = line.find(' ');
+    while (at != std::string::npos && at < line.size()) {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string::npos) {
+            break;
+        }
+        const bool quoted = line[at] == '"';
+        const std::size_t end = quoted ? line.find('"', at + 1) : line.find(' ', at);
+        arguments.push_back(line.substr(at + (quoted ? 1 : 0), end - at - (quoted ? 1 : 0)));
+        at = end == std::string::npos ? end : end + 1;
+    }
+    return arguments;
+}
+
+// The paragraph of debian/copyright whose Files field is exactly that pattern.
+ControlParagraph copyrightOf(const std::vector<ControlParagraph>& copyright,
+                             const std::string& files) {
+    for (const ControlParagraph& paragraph : copyright) {
+        const auto field = paragraph.find("Files");
+        if (field != paragraph.end() && field->second == files) {
+            return paragraph;
+        }
+    }
+    ADD_FAILURE() << "debian/copyright has no paragraph for " << files;
+    return {};
+}
+
+std::string field(const ControlParagraph& paragraph, const std::string& name) {
+    const auto found = paragraph.find(name);
+    return found == paragraph.end() ? "" : found->second;
+}
+
+// One line of what `dpkg-parsechangelog -S FIELD` says of the newest entry.
+std::string changelogField(const std::string& name) {
+    const CommandResult parsed = runCommand(
+        {"dpkg-parsechangelog", "-l", (SOURCE_DIR / "debian/changelog").string(), "-S", name}, "");
+    EXPECT_EQ(parsed.status.code, 0) << parsed.err;
+    return firstLine(parsed.out);
+}
+
+// A date of the changelog's form in another, in the C locale: "+%F", "+%B %Y".
+std::string formatDate(const std::string& date, const std::string& format) {
+    const CommandResult formatted =
+        runCommand({"env", "LC_ALL=C", "TZ=UTC", "date", "-d", date, format}, "");
+    EXPECT_EQ(formatted.status.code, 0) << formatted.err;
+    return firstLine(formatted.out);
+}
+
+// What the metadata must say, each from its one source.
+struct Facts {
+    std::string name;                 // the README's title, CMake's project name with its capital
+    std::string command;              // the program's file name, as CMake builds and installs it
+    std::string version;              // CMake's project version
+    std::string appId;                // the install rules' reverse-DNS id
+    std::string author;               // in the credits the program prints
+    std::string address;              // the same credits' web address
+    const Licence* licence = nullptr; // LICENSE's
+    std::string releaseDate;          // of debian/changelog's newest entry
+    std::vector<ControlParagraph> control;
+    std::vector<ControlParagraph> copyright;
+};
+
+void readFacts(Facts& facts) {
+    facts.command = QUELVANE_COMMAND;
+    facts.version = QUELVANE_VERSION;
+    facts.appId = QUELVANE_APP_ID;
+    const std::string readmeTitle = firstLine(readFile(SOURCE_DIR / "README.md"));
+    ASSERT_TRUE(readmeTitle.starts_with("# ")) << readmeTitle;
+    facts.name = readmeTitle.substr(2);
+    EXPECT_EQ(lowercase(facts.name), QUELVANE_PROJECT_NAME);
+    EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(facts.name + " (")) << WINDOW_TITLE;
+
+    // The credits: the author after the label, then the address.
+    const std::vector<std::string> credits = split(CREDITS_TEXT, '\n');
+    ASSERT_EQ(credits.size(), 2U) << CREDITS_TEXT;
+    ASSERT_NE(credits[0].find(": "), std::string::npos) << credits[0];
+    facts.author = credits[0].substr(credits[0].find(": ") + 2);
+    facts.address = credits[1];
+
+    const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
+    const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
+                                      [&](const Licence& l) { return licenceTitle == l.title; });
+    ASSERT_NE(licence, std::end(LICENCES))
+        << "a licence this check does not know: " << licenceTitle;
+    facts.licence = licence;
+
+    facts.releaseDate = changelogField("Date");
+    facts.control = controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    ASSERT_EQ(facts.control.size(), 2U); // the source and its one binary package
+    facts.copyright = controlParagraphs(readFile(SOURCE_DIR / "debian/copyright"));
+    ASSERT_FALSE(facts.copyright.empty());
+}
+
+// The package's section, its own or its source's.
+std::string section(const Facts& facts) {
+    const std::string own = field(facts.control[1], "Section");
+    return own.empty() ? field(facts.control[0], "Section") : own;
+}
+
+// debian/: the package is the program, at this version, at the program's address,
+// under LICENSE's holders and licence.
+void expectDebianFilesTrue(const Facts& facts) {
+    // A native package: its version is the upstream one.
+    EXPECT_EQ(changelogField("Version"), facts.version) << "debian/changelog's newest entry";
+    EXPECT_EQ(changelogField("Source"), QUELVANE_PROJECT_NAME);
+
+    EXPECT_EQ(field(facts.control[0], "Source"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
+    EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
+
+    EXPECT_EQ(field(facts.copyright[0], "Upstream-Name"), facts.name);
+    const ControlParagraph everything = copyrightOf(facts.copyright, "*");
+    EXPECT_EQ(firstLine(field(everything, "License")), facts.licence->debian);
+    const std::vector<std::string> licence = linesOf(readFile(SOURCE_DIR / "LICENSE"));
+    const auto holders = std::find_if(licence.begin(), licence.end(), [](const std::string& line) {
+        return line.starts_with("Copyright (c) ");
+    });
+    ASSERT_NE(holders, licence.end()) << "LICENSE names no copyright holders";
+    EXPECT_EQ("Copyright (c) " + field(everything, "Copyright"), *holders);
+}
+
+// The desktop entry: the installed program, by its name, icon and category.
+void expectDesktopEntryTrue(const fs::path& usr, const Facts& facts) {
+    const fs::path program = usr / QUELVANE_BINDIR / facts.command;
+    std::map<std::string, std::string> entry =
+        desktopEntryKeys(readFile(usr / "share/applications" / (facts.appId + ".desktop")));
+    EXPECT_EQ(entry["Name"], facts.name);
+
+    // Exec starts the installed program, and with no arguments: the program reads
+    // none (quelvane(1), OPTIONS), so a field code such as %F would hand it files
+    // for nothing.
+    const std::vector<std::string> exec = split(entry["Exec"], ' ');
+    ASSERT_FALSE(exec.empty()) << "no Exec";
+    EXPECT_EQ(exec.size(), 1U) << "Exec=" << entry["Exec"];
+    const fs::path started = startedProgram(usr, exec[0]);
+    EXPECT_TRUE(fs::exists(started) && fs::equivalent(started, program))
+        << "Exec=" << entry["Exec"] << " does not start " << program;
+    if (entry.contains("TryExec")) {
+        const fs::path tried = startedProgram(usr, entry["TryExec"]);
+        EXPECT_TRUE(fs::exists(tried) && fs::equivalent(tried, program))
+            << "TryExec=" << entry["TryExec"] << " is not " << program;
+    }
+    // A windowed program that reads nothing from a terminal: what it prints is a
+    // report for whoever looks, not a dialogue, so no terminal is opened for it.
+    EXPECT_EQ(entry["Terminal"], "false");
+
+    // The icons installed, in every size there is, under the application's id.
+    EXPECT_EQ(entry["Icon"], facts.appId);
+    int sizes = 0;
+    for (const fs::directory_entry& size : fs::directory_iterator(usr / "share/icons/hicolor")) {
+        EXPECT_TRUE(fs::is_regular_file(size.path() / "apps" / (entry["Icon"] + ".png")))
+            << "no icon named " << entry["Icon"] << " in " << size.path();
+        ++sizes;
+    }
+    EXPECT_GT(sizes, 0);
+
+    // One main category, the package's section: the menu and apt file the program
+    // in the same place. The metainfo repeats the list (below).
+    std::vector<std::string> main;
+    for (const std::string& category : split(entry["Categories"], ';')) {
+        if (std::find(std::begin(MAIN_CATEGORIES), std::end(MAIN_CATEGORIES), category) !=
+            std::end(MAIN_CATEGORIES)) {
+            main.push_back(category);
+        }
+    }
+    ASSERT_EQ(main.size(), 1U) << "Categories=" << entry["Categories"];
+    EXPECT_EQ(lowercase(main[0]), section(facts)) << "debian/control's Section";
+}
+
+// The developer's name, in either form AppStream has had for it: <developer_name>,
+// or the <name> inside <developer>.
+std::string developerName(const std::string& metainfo) {
+    std::smatch match;
+    if (std::regex_search(metainfo, match,
+                          std::regex("<developer_name>\\s*([^<]*?)\\s*</developer_name>"))) {
+        return match[1];
+    }
+    if (std::regex_search(metainfo, match, DEVELOPER)) {
+        const std::vector<std::string> names = elementTexts(match.str(), "name");
+        return names.empty() ? "" : names[0];
+    }
+    return "";
+}
+
+// The metainfo: the same program as the desktop entry's, under the licences
+// LICENSE and debian/copyright give.
+void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
+    const std::string metainfo =
+        std::regex_replace(readFile(usr / "share/metainfo" / (facts.appId + ".metainfo.xml")),
+                           std::regex("<!--[\\s\\S]*?-->"), "");
+    EXPECT_EQ(elementTexts(metainfo, "id"), std::vector<std::string>{facts.appId});
+    // The component's own name, not its developer's.
+    EXPECT_EQ(elementTexts(std::regex_replace(metainfo, DEVELOPER, ""), "name"),
+              std::vector<std::string>{facts.name});
+    EXPECT_EQ(developerName(metainfo), facts.author) << "the author in the credits";
+
+    EXPECT_EQ(elementTexts(metainfo, "project_license"),
+              std::vector<std::string>{facts.licence->spdx});
+    const ControlParagraph own =
+        copyrightOf(facts.copyright, "data/" + facts.appId + ".metainfo.xml");
+    EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
+              std::vector<std::string>{firstLine(field(own, "License"))})
+        << "debian/copyright's for the metainfo";
+
+    EXPECT_EQ(elementWithAttribute(metainfo, "launchable", "type", "desktop-id"),
+              facts.appId + ".desktop");
+    EXPECT_EQ(elementTexts(metainfo, "binary"), std::vector<std::string>{facts.command});
+    EXPECT_EQ(elementWithAttribute(metainfo, "url", "type", "homepage"), facts.address);
+    const std::string entry = readFile(usr / "share/applications" / (facts.appId + ".desktop"));
+    EXPECT_EQ(elementTexts(metainfo, "category"), split(desktopEntryKeys(entry)["Categories"], ';'))
+        << "the desktop entry's Categories";
+
+    // The newest release, which AppStream lists first, is this version's, on the
+    // day of the changelog's entry for it.
+    EXPECT_EQ(firstAttribute(metainfo, "release", "version"), facts.version);
+    EXPECT_EQ(firstAttribute(metainfo, "release", "date"), formatDate(facts.releaseDate, "+%F"))
+        << "debian/changelog's newest entry";
+}
+
+// The manual: the command's page, in the section it is installed under, of this
+// release, dated with it.
+void expectManualTrue(const fs::path& manual, const Facts& facts) {
+    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
+    ASSERT_EQ(page.status.code, 0) << page.err;
+    const std::vector<std::string> lines = linesOf(page.out);
+    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(".TH ");
+    });
+    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
+    const std::vector<std::string> th = roffArguments(*header);
+    ASSERT_GE(th.size(), 4U) << *header;
+    EXPECT_EQ(th[0], uppercase(facts.command)) << *header;
+    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
+    std::string file = manual.filename().string();
+    if (file.ends_with(".gz")) {
+        file.resize(file.size() - 3);
+    }
+    EXPECT_EQ(file, facts.command + "." + th[1]) << *header;
+    EXPECT_EQ(th[2], formatDate(facts.releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
+    EXPECT_EQ(th[3], facts.name + " " + facts.version) << *header;
+
+    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
+    ASSERT_NE(nameSection, lines.end()) << "no NAME section";
+    ASSERT_NE(nameSection + 1, lines.end());
+    EXPECT_TRUE(nameSection[1].starts_with(facts.command + " \\- ")) << nameSection[1];
+}
+
+} // namespace
+
+std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
+    std::vector<ControlParagraph> paragraphs(1);
+    std::string name;
+    for (const std::string& line : linesOf(text)) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+        } else if (line.starts_with(' ') || line.starts_with('\t')) {
+            paragraphs.back()[name] += "\n" + line;
+        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
+            name = line.substr(0, colon);
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[name] = value == std::string::npos ? "" : line.substr(value);
+        }
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
+void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
+    Facts facts;
+    readFacts(facts);
+    if (testing::Test::HasFatalFailure()) {
+        return;
+    }
+    expectDebianFilesTrue(facts);
+    expectDesktopEntryTrue(usr, facts);
+    expectMetainfoTrue(usr, facts);
+    expectManualTrue(manual, facts);
+}
+
+} // namespace e2e

@@ -1,0 +1,26 @@
+// What the installed desktop entry, metainfo and manual, and debian/'s control and
+// copyright files, say of the program, checked against where each fact comes from.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// usr is an installed tree's usr/; manual is the manual page under it, compressed
+// or not. The facts come from CMake (the project's name and version, the
+// program's file name, the install folders, the application id), the README's
+// title, the program's window title and credits, LICENSE, and debian/changelog,
+// control and copyright of the source the tree was built from: none is typed here.
+void expectMetadataTellsTheTruth(const std::filesystem::path& usr,
+                                 const std::filesystem::path& manual);
+
+// The paragraphs of a file in Debian's control format (debian/control,
+// debian/copyright, a package's control fields): each field's value without the
+// space after the colon, continuation lines joined to it with newlines.
+using ControlParagraph = std::map<std::string, std::string>;
+std::vector<ControlParagraph> controlParagraphs(const std::string& text);
+
+} // namespace e2e
