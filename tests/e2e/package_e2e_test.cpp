@@ -304,6 +304,31 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
     viewer.quitWithEscape();
 }
 
+// Whether this user can mount a disorderfs: libfuse opens /dev/fuse for reading
+// and writing itself, and a user other than root mounts through fusermount3
+// (through fusermount, for a disorderfs built with FUSE 2), which must be setuid
+// root and allowed to gain that: no_new_privs, set in some containers, forbids
+// it. Says on standard error why not.
+const char* const FUSE_USABLE = R"sh(
+if ! { : <>/dev/fuse; } 2>/dev/null; then
+    echo "this user cannot open /dev/fuse for reading and writing" >&2
+    exit 1
+fi
+[ "$(id -u)" -eq 0 ] && exit 0
+command -v fusermount3 >/dev/null || { echo "there is no fusermount3" >&2; exit 1; }
+for name in fusermount3 fusermount; do
+    program=$(command -v "$name") || continue
+    if [ ! -u "$program" ] || [ "$(stat -L -c %u "$program")" -ne 0 ]; then
+        echo "$program is not setuid root" >&2
+        exit 1
+    fi
+done
+if ! grep -qx 'NoNewPrivs:[[:space:]]*0' /proc/self/status; then
+    echo "this process may not gain privileges: fusermount3 cannot mount for it" >&2
+    exit 1
+fi
+)sh";
+
 // reprotest builds a fresh copy of the source twice with scripts/package, the
 // second time under every variation it can apply here, and compares the binary
 // and source packages byte for byte: another build path (a longer one), time
@@ -312,19 +337,28 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
 // its own), and the order in which directories list their files (disorderfs,
 // through FUSE). Left out: user_group, which needs sudo and a second user: Debian
 // 12's sudo refuses the `sudo -h localhost` reprotest calls it with, and adding
-// a user would change the machine; and host and domain name where the machine
-// lets no process make a namespace of its own (inside a chroot, say). The copy
-// has no .git, so scripts/package takes its plain-copy fallback.
+// a user would change the machine; host and domain name where the machine lets
+// no process make a namespace of its own (inside a chroot, say); and the file
+// order where this user cannot mount with FUSE (in containers and CI runners,
+// /dev/fuse is often root's alone). The copy has no .git, so scripts/package
+// takes its plain-copy fallback.
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
     std::string variations = "+all,-user_group";
     std::vector<std::string> varied{"BUILD_PATH", "FAKETIME",    "TIMEZONE",  "LOCALE",
                                     "UMASK",      "ENVIRONMENT", "EXEC_PATH", "HOME",
-                                    "KERNEL",     "ASLR",        "NUM_CPUS",  "DISORDERFS"};
+                                    "KERNEL",     "ASLR",        "NUM_CPUS"};
     if (runCommand({"unshare", "-r", "--uts", "true"}, "").status.code == 0) {
         varied.emplace_back("DOMAIN_HOST");
     } else {
         variations += ",-domain_host";
         std::cout << "domain_host left out: no user namespace can be made here\n";
+    }
+    const CommandResult fuse = bash(FUSE_USABLE, {});
+    if (fuse.status.code == 0) {
+        varied.emplace_back("DISORDERFS");
+    } else {
+        variations += ",-fileordering";
+        std::cout << "fileordering (disorderfs) left out: " << fuse.err;
     }
     const testsupport::TempDir work("quelvane-reprotest");
     const fs::path source = work.path() / "source";
@@ -358,20 +392,123 @@ bool installedHere(const std::string& name) {
     return status.status.code == 0 && status.out.find("ok installed") != std::string::npos;
 }
 
+// The package names of debian/tests/control's Depends, an entry's alternatives
+// side by side; autopkgtest's own "@" entries left out.
+std::vector<std::vector<std::string>> declaredTestDepends() {
+    std::vector<std::string> fields; // each field whole, its continuation lines joined
+    for (const std::string& line : linesOf(readFile(SOURCE_DIR / "debian/tests/control"))) {
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
+            fields.back() += line;
+        } else if (!line.starts_with('#')) {
+            fields.push_back(line);
+        }
+    }
+    std::vector<std::vector<std::string>> depends;
+    for (const std::string& field : fields) {
+        if (!field.starts_with("Depends:")) {
+            continue;
+        }
+        std::istringstream entries(field.substr(field.find(':') + 1));
+        for (std::string entry; std::getline(entries, entry, ',');) {
+            std::vector<std::string> alternatives;
+            std::istringstream names(entry);
+            for (std::string alternative; std::getline(names, alternative, '|');) {
+                std::istringstream words(alternative);
+                std::string name;
+                words >> name; // before any "(>= version)" or "[architectures]"
+                name = name.substr(0, name.find_first_of("(:["));
+                if (!name.empty() && !name.starts_with('@')) {
+                    alternatives.push_back(name);
+                }
+            }
+            if (!alternatives.empty()) {
+                depends.push_back(alternatives);
+            }
+        }
+    }
+    return depends;
+}
+
+std::string codenameIn(const std::string& osRelease) {
+    static const std::regex CODENAME("(^|\n)VERSION_CODENAME=\"?([a-z]+)");
+    std::smatch found;
+    return std::regex_search(osRelease, found, CODENAME) ? found[2].str() : "";
+}
+
 // debian/tests, as Debian's CI would run them against the installed package:
-// scripts/autopkgtest installs the package in a throw-away Debian root and runs
-// the viewer there under xvfb-run. The machine itself never gets the package.
-TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
+// scripts/autopkgtest installs the package in a throw-away Debian root, of the
+// release it is asked for, and runs the viewer there under xvfb-run. The root
+// holds what autopkgtest itself needs, so autopkgtest installs every package the
+// tests declare, as on Debian's CI: one that is in the root already would let a
+// test that forgets to declare it pass. The machine never gets the package.
+void expectViewerTestPassesInARoot(const std::vector<std::string>& releaseOptions,
+                                   bool ofTheMachinesRelease) {
     ASSERT_TRUE(packageIn(PACKAGE_DIR).has_value())
         << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
     const bool installedBefore = installedHere("quelvane");
-    const CommandResult run = runCommand(
-        {(SOURCE_DIR / "scripts/autopkgtest").string(), PACKAGE_DIR.string()}, "", BUILD_TIMEOUT);
+    std::vector<std::string> command{(SOURCE_DIR / "scripts/autopkgtest").string(),
+                                     PACKAGE_DIR.string()};
+    command.insert(command.end(), releaseOptions.begin(), releaseOptions.end());
+    const CommandResult run = runCommand(command, "", BUILD_TIMEOUT);
+    const std::string all = run.out + run.err;
     EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n" << tail(run.err);
     // autopkgtest's summary: one line a test.
-    EXPECT_TRUE(std::regex_search(run.out + run.err, std::regex("\nviewer-window +PASS\n")))
-        << tail(run.out + run.err);
+    EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << tail(all);
     EXPECT_EQ(installedHere("quelvane"), installedBefore);
+
+    // The root's release, as its own os-release names it.
+    std::smatch root;
+    ASSERT_TRUE(
+        std::regex_search(all, root, std::regex("autopkgtest in a root of .*\\(([a-z]+)\\)\n")))
+        << tail(all);
+    const std::string machine = codenameIn(readFile("/etc/os-release"));
+    EXPECT_EQ(root[1].str() == machine, ofTheMachinesRelease) << root[0] << " on " << machine;
+
+    // Each declared package set up in the testbed by this run (dpkg names one of
+    // several architectures NAME:ARCH), so none was in the root before.
+    for (const std::vector<std::string>& alternatives : declaredTestDepends()) {
+        const bool setUp =
+            std::any_of(alternatives.begin(), alternatives.end(), [&](const std::string& name) {
+                return all.find("\nSetting up " + name + " (") != std::string::npos ||
+                       all.find("\nSetting up " + name + ":") != std::string::npos;
+            });
+        EXPECT_TRUE(setUp) << alternatives.front() << " was not installed in the testbed";
+    }
 }
+
+TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
+    expectViewerTestPassesInARoot({}, true);
+}
+
+// Users who upgrade to the next release keep a working viewer: the package built
+// here passes debian/tests in a root of the newer release too. Registered only
+// where the archive has a release newer than the machine's.
+class AutopkgtestOnTheNewerRelease : public testing::Test {
+  public:
+    explicit AutopkgtestOnTheNewerRelease(CommandResult newerSuite)
+        : newerSuite_(std::move(newerSuite)) {}
+    void TestBody() override {
+        ASSERT_EQ(newerSuite_.status.code, 0)
+            << "scripts/autopkgtest --newer-suite: " << newerSuite_.err;
+        const std::string suite = newerSuite_.out.substr(0, newerSuite_.out.find('\n'));
+        expectViewerTestPassesInARoot({"--release", suite}, false);
+    }
+
+  private:
+    CommandResult newerSuite_;
+};
+
+// A failed question to apt registers the test too, to fail with what went wrong.
+const bool NEWER_RELEASE_TEST_REGISTERED = [] {
+    const CommandResult newer =
+        runCommand({(SOURCE_DIR / "scripts/autopkgtest").string(), "--newer-suite"}, "");
+    if (newer.status.code == 0 && newer.out.empty()) {
+        return false;
+    }
+    testing::RegisterTest(
+        "Autopkgtest", "ViewerTestPassesInARootOfTheNewerRelease", nullptr, nullptr, __FILE__,
+        __LINE__, [newer]() -> testing::Test* { return new AutopkgtestOnTheNewerRelease(newer); });
+    return true;
+}();
 
 } // namespace
