@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 int modeLineRight(const e2e::Viewer& viewer) {
@@ -56,6 +59,61 @@ TEST_P(Menu, AntialiasingKeepsTheViewerRunningAndTurning) {
     EXPECT_TRUE(viewer.running());
 }
 
+// The most of a shape's solid area its wireframe covers. Measured as the mean
+// areas over turning pictures: cube 4 %, sphere 55-57 %, cone 46-48 %, torus
+// 67-73 %, dodecahedron 5-6 %, octahedron and tetrahedron 11-13 %, icosahedron
+// 15 %, teapot 48-54 %; with room to spare for the turn between the two. A
+// wireframe drawn solid covers all of it (the teapot 85 %: drawn at 1.2, not 1.3).
+const std::map<std::string, double> WIREFRAME_SHARE{
+    {"Cube", 0.2},        {"Sphere", 0.8},       {"Cone", 0.75},
+    {"Torus", 0.9},       {"Dodecahedron", 0.3}, {"Octahedron", 0.4},
+    {"Tetrahedron", 0.4}, {"Icosahedron", 0.4},  {"Teapot", 0.7},
+};
+
+// The overlay's pixels along the middle line: the shape's name, which no shape reaches.
+std::vector<bool> nameInk(const testsupport::Image& shot) {
+    const testsupport::Box box = e2e::lineBox(e2e::Line::Name);
+    std::vector<bool> ink;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            ink.push_back(testsupport::isOverlayColour(shot.at(x, y)));
+        }
+    }
+    return ink;
+}
+
+TEST_P(Menu, EveryShapeInBothModesShowsItsOwnNameAndItsWireframeThinner) {
+    e2e::Viewer viewer(GetParam());
+    struct Solid {
+        std::vector<bool> name;
+        double area;
+    };
+    std::map<std::string, Solid> solid;
+    for (const char* mode : {"Solid", "Wireframe"}) {
+        viewer.choose({"Mode", mode});
+        for (const menutree::Entry& shape : menutree::SHAPES) {
+            SCOPED_TRACE(std::string(mode) + " " + shape.label);
+            viewer.choose({"Geometric Object", shape.label});
+            const testsupport::Image shot = viewer.screenshot();
+            const std::vector<bool> name = nameInk(shot);
+            const double area = viewer.meanShapeArea();
+            const e2e::CellInk cells = e2e::lineCells(shot, e2e::Line::Name);
+            EXPECT_EQ(cells.cells.size(), std::string(shape.label).size()) << "character cells";
+            if (std::string(mode) == "Solid") {
+                for (const auto& [other, seen] : solid) { // each name its own
+                    EXPECT_NE(seen.name, name) << "drawn as " << other << "'s name";
+                }
+                solid[shape.label] = {name, area};
+                continue;
+            }
+            EXPECT_EQ(name, solid[shape.label].name) << "the name differs between the modes";
+            EXPECT_LT(area, WIREFRAME_SHARE.at(shape.label) * solid[shape.label].area)
+                << "of the solid area " << solid[shape.label].area;
+        }
+    }
+    EXPECT_TRUE(viewer.running());
+}
+
 class Keys : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Keys, OnlyEscapeDoesAnything) {
@@ -79,7 +137,14 @@ TEST_P(Keys, OnlyEscapeDoesAnything) {
     const testsupport::Image before = viewer.screenshot();
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.what);
-        viewer.keys(input.xdotool);
+        std::vector<std::string> xdotool; // the program's keys, not the platform's
+        for (const std::string& word : input.xdotool) {
+            const std::vector<std::string>& taken = e2e::build().systemKeys;
+            if (std::find(taken.begin(), taken.end(), word) == taken.end()) {
+                xdotool.push_back(word);
+            }
+        }
+        viewer.keys(xdotool);
         const testsupport::Image after = viewer.settled(); // drawn after the keys arrived
         ASSERT_TRUE(viewer.running());
         for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) { // still "Solid" and "Cube"

@@ -67,6 +67,7 @@ std::vector<pid_t> children() {
     return found;
 }
 
+// Host only: a check of the tests' own kit, which starts a shell, not a build.
 TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     // It ignores SIGTERM, never ends, and leaves a child of its own behind.
     const testsupport::TempDir dir("quelvane-teardown");
@@ -95,16 +96,18 @@ class Teardown : public testing::TestWithParam<e2e::Desktop> {};
 TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
     std::vector<pid_t> started;
     {
-        e2e::ViewerOptions options;
-        options.desktop = GetParam();
-        options.patience = 10s;
-        e2e::Viewer viewer(options);
+        e2e::Viewer viewer(GetParam());
         started = viewer.processes();
         // Stopped: it neither reads its events nor draws nor writes its output.
         viewer.process().signal(SIGSTOP);
         viewer.key("Escape");
-        EXPECT_NONFATAL_FAILURE(viewer.waitForExit(), "the viewer did not end within 10 s");
-        EXPECT_EQ(viewer.process().collectStdout(), ""); // its report is still in its buffer
+        EXPECT_NONFATAL_FAILURE(viewer.waitForExit(10s), "the viewer did not end within 10 s");
+        // No credits; and where a pipe's output waits until the end, no report either.
+        const std::string out = viewer.process().collectStdout();
+        EXPECT_EQ(out.find("Auteur"), std::string::npos) << out;
+        if (e2e::build().pipeBuffered) {
+            EXPECT_EQ(out, ""); // its report is still in its buffer
+        }
     }
     for (pid_t pid : started) {
         EXPECT_FALSE(alive(pid)) << pid;
@@ -112,6 +115,8 @@ TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
     EXPECT_EQ(children(), std::vector<pid_t>{});
 }
 
+// Host only: a check of the tests' own kit in a killed test process, which the
+// abandoned viewer's program is; what it starts is the same on every build.
 TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     // What the killed process leaves behind comes to this one, which can then
     // tell for certain when they end.
