@@ -91,6 +91,24 @@ TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     EXPECT_EQ(children(), std::vector<pid_t>{}) << "the X server or the child was left behind";
 }
 
+// Host only, as above. A program that ends at once, as a build its runtime cannot
+// start does, fails the start as soon as it has ended, with what it said, not
+// after the whole patience.
+TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
+    e2e::ViewerOptions options;
+    options.argv = {"sh", "-c", "echo cannot run this >&2; exit 3"};
+    options.patience = 60s;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        e2e::Viewer viewer(options);
+        ADD_FAILURE() << "a window appeared";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("the viewer ended"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot run this"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
 class Teardown : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {

@@ -223,15 +223,23 @@ Viewer::Viewer(ViewerOptions options) : options_(std::move(options)) {
 Viewer::~Viewer() = default;
 
 void Viewer::awaitWindow() {
-    try {
-        window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE),
-                                             options_.patience);
-    } catch (const std::runtime_error& e) {
+    // A viewer that ends first, one that cannot start under its runtime say, will
+    // show no window: the wait ends with it.
+    const std::string name = testsupport::exactName(TITLE);
+    std::vector<std::string> shown;
+    testsupport::waitUntil(
+        [&] {
+            return !(shown = testsupport::findWindows(display(), name)).empty() ||
+                   !process_->running();
+        },
+        options_.patience, 50ms);
+    if (shown.empty()) {
         const bool ended = !process_->running();
-        throw std::runtime_error(std::string(e.what()) + " within " + seconds(options_.patience) +
-                                 (ended ? "; the viewer ended" : "") +
+        throw std::runtime_error("no window named " + name + " appeared within " +
+                                 seconds(options_.patience) + (ended ? "; the viewer ended" : "") +
                                  "; its errors: " + process_->collectStderr());
     }
+    window_ = shown.front();
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
         if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
