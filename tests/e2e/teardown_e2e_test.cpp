@@ -103,7 +103,8 @@ TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
         e2e::Viewer viewer(options);
         ADD_FAILURE() << "a window appeared";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("the viewer ended"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("before the viewer ended"), std::string::npos)
+            << e.what();
         EXPECT_NE(std::string(e.what()).find("cannot run this"), std::string::npos) << e.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);

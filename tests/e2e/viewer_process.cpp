@@ -235,8 +235,9 @@ void Viewer::awaitWindow() {
         options_.patience, 50ms);
     if (shown.empty()) {
         const bool ended = !process_->running();
-        throw std::runtime_error("no window named " + name + " appeared within " +
-                                 seconds(options_.patience) + (ended ? "; the viewer ended" : "") +
+        throw std::runtime_error("no window named " + name +
+                                 (ended ? " appeared before the viewer ended"
+                                        : " appeared within " + seconds(options_.patience)) +
                                  "; its errors: " + process_->collectStderr());
     }
     window_ = shown.front();
