@@ -91,25 +91,28 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
     return true;
 }
 
-// Points at the entry at (x, y) and waits until it shows highlighted. A menu
-// that missed the pointer's arrival, still being mapped when it came (Wine's,
-// now and then), gets it again: the pointer steps a pixel aside and back every
-// half second until the menu answers.
+// Points at an entry of a menu window and waits until it shows highlighted. A
+// menu that missed the pointer's arrival, still being mapped or placed when it
+// came (Wine's, now and then), gets it again: every half second the pointer
+// goes to the entry where the menu is now, a pixel aside and back.
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
-                      std::size_t count, const std::string& label, std::pair<int, int> at,
+                      std::size_t count, const std::string& label,
                       std::chrono::milliseconds patience) {
-    const auto [x, y] = at;
-    testsupport::xdotool(display, {"mousemove", std::to_string(x), std::to_string(y)});
-    auto nudge = std::chrono::steady_clock::now() + 500ms;
     bool aside = false;
+    const auto point = [&] {
+        const auto [x, y] = entryCentre(testsupport::windowGeometry(display, menu), index, count);
+        testsupport::xdotool(display,
+                             {"mousemove", std::to_string(x + (aside ? 1 : 0)), std::to_string(y)});
+    };
+    point();
+    auto next = std::chrono::steady_clock::now() + 500ms;
     const auto shown = [&] {
-        if (std::chrono::steady_clock::now() >= nudge) {
-            aside = !aside;
-            testsupport::xdotool(
-                display, {"mousemove", std::to_string(x + (aside ? 1 : 0)), std::to_string(y)});
-            nudge = std::chrono::steady_clock::now() + 500ms;
-        }
         try {
+            if (std::chrono::steady_clock::now() >= next) {
+                aside = !aside;
+                point();
+                next = std::chrono::steady_clock::now() + 500ms;
+            }
             return highlighted(testsupport::grabWindow(display, menu), index, count);
         } catch (const std::runtime_error&) {
             return false; // not shown yet
@@ -372,10 +375,8 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     std::span<const menutree::Entry> entries = menutree::MAIN;
     for (std::size_t step = 0; step < path.size(); ++step) {
         known.push_back(menu);
-        const testsupport::Geometry geometry = testsupport::windowGeometry(display(), menu);
         const std::size_t index = indexOf(entries, path[step]);
-        waitForHighlight(display(), menu, index, entries.size(), path[step],
-                         entryCentre(geometry, index, entries.size()), options_.patience);
+        waitForHighlight(display(), menu, index, entries.size(), path[step], options_.patience);
         if (step + 1 < path.size()) {
             entries = entries[index].opens;
             if (entries.empty()) {
