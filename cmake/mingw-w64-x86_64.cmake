@@ -8,8 +8,8 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-win32)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-win32)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
-# Headers and libraries from the mingw-w64 tree and from the roots the caller
-# adds (the freeglut built for Windows); programs from the build machine.
+# Headers and libraries from the mingw-w64 tree (freeglut is built within the
+# build, cmake/windows.cmake); programs from the build machine.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,13 +1,56 @@
-# The Windows program: linked statically against the freeglut built for Windows
-# (scripts/package windows), a console program with an icon and version resource.
+# The Windows program: linked statically against freeglut built for Windows within
+# this build, a console program with an icon and version resource, and its zip.
 # Included from the top-level CMakeLists.txt in place of the Linux GLUT, before
 # any target; quelvane_windows_program(quelvane) then dresses the program.
+include(ExternalProject)
 
-# freeglut's own CMake package, found under the roots the preset adds to the
-# toolchain's: its static library brings FREEGLUT_STATIC and the Windows
-# libraries it needs (opengl32, winmm, gdi32).
-find_package(FreeGLUT CONFIG REQUIRED)
-add_library(GLUT::GLUT ALIAS FreeGLUT::freeglut_static)
+# freeglut from Debian's source package of the machine's release, the version
+# `apt-get source` fetches (scripts/freeglut-source), asked once a build tree.
+# The fetched source and the library built from it stay under the checkout's
+# build/ for each version, so that a fresh build tree fetches nothing again.
+set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE PATH
+    "Where freeglut's fetched source and its Windows build are kept, a folder a version")
+if(NOT QUELVANE_FREEGLUT_VERSION)
+    execute_process(
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/freeglut-source version
+            ${QUELVANE_FREEGLUT_CACHE}/apt
+        OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    set(QUELVANE_FREEGLUT_VERSION ${version} CACHE STRING
+        "freeglut's Debian source version that the Windows program is built with")
+endif()
+set(freeglut_dir ${QUELVANE_FREEGLUT_CACHE}/${QUELVANE_FREEGLUT_VERSION})
+set(FREEGLUT_SOURCE_DIR ${freeglut_dir}/source/freeglut)
+set(freeglut_install ${freeglut_dir}/install)
+# A static library with GL/glut.h as on Linux, built with the viewer's toolchain;
+# no build path goes into it.
+ExternalProject_Add(freeglut_windows
+    PREFIX ${PROJECT_BINARY_DIR}/freeglut
+    DOWNLOAD_COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/freeglut-source fetch
+        ${QUELVANE_FREEGLUT_CACHE}/apt ${QUELVANE_FREEGLUT_VERSION} ${freeglut_dir}/source
+    UPDATE_COMMAND ""
+    SOURCE_DIR ${FREEGLUT_SOURCE_DIR}
+    BINARY_DIR ${freeglut_dir}/build
+    INSTALL_DIR ${freeglut_install}
+    CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+        -DCMAKE_BUILD_TYPE=Release
+        -DFREEGLUT_REPLACE_GLUT=ON -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON
+        -DFREEGLUT_BUILD_DEMOS=OFF
+        "-DCMAKE_C_FLAGS=-ffile-prefix-map=${FREEGLUT_SOURCE_DIR}/= -ffile-prefix-map=${freeglut_dir}/build/="
+        -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    BUILD_BYPRODUCTS ${freeglut_install}/lib/libglut.a
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+# What freeglut's own CMake package says of its static library, which exists
+# only once the build has made it: FREEGLUT_STATIC and the Windows libraries it needs.
+file(MAKE_DIRECTORY ${freeglut_install}/include)
+add_library(GLUT::GLUT STATIC IMPORTED)
+set_target_properties(GLUT::GLUT PROPERTIES
+    IMPORTED_LOCATION ${freeglut_install}/lib/libglut.a
+    INTERFACE_COMPILE_DEFINITIONS FREEGLUT_STATIC
+    INTERFACE_INCLUDE_DIRECTORIES ${freeglut_install}/include
+    INTERFACE_LINK_LIBRARIES "opengl32;winmm;gdi32")
+add_dependencies(GLUT::GLUT freeglut_windows)
 
 # The same program from any checkout at any time: no link time in the PE header,
 # and no build path in the objects (a release has no debug information to hold
@@ -45,4 +88,27 @@ function(quelvane_windows_program target)
     # report and the credits show in its console; no symbols in a release.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -mconsole
                         $<$<CONFIG:Release>:-s>)
+
+    # `cmake --build --preset windows --target zip`: the program, the licences and
+    # a README for Windows users, NAME=FILE each, in this order. The notices of
+    # the GCC and mingw-w64 runtimes are those of the compiler this build uses,
+    # from the Debian packages that ship it.
+    set(zip ${PROJECT_BINARY_DIR}/quelvane-${PROJECT_VERSION}-windows-x64.zip)
+    set(notices ${PROJECT_BINARY_DIR}/licences)
+    set(files
+        quelvane.exe=$<TARGET_FILE:${target}>
+        README.txt=${PROJECT_SOURCE_DIR}/data/windows/README.txt
+        LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+        licenses/freeglut.txt=${FREEGLUT_SOURCE_DIR}/COPYING
+        licenses/mingw-w64-runtime.txt=${notices}/mingw-w64-runtime.txt
+        licenses/gcc-runtime.txt=${notices}/gcc-runtime.txt)
+    find_program(PYTHON3 python3 REQUIRED)
+    add_custom_target(zip
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
+        COMMAND ${PYTHON3} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-zip.py
+            ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}
+        DEPENDS ${target}
+        BYPRODUCTS ${zip}
+        COMMENT "The Windows zip, ${zip}"
+        VERBATIM)
 endfunction()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 int modeLineRight(const e2e::Viewer& viewer) {
@@ -78,6 +81,116 @@ TEST_P(Menu, TheStartsShapeAndModeChosenAgainReadAsAtTheStart) {
     }
 }
 
+// How much of what a shape covers is background it encloses: the black pixels
+// above the overlay that the black around the shape cannot reach without
+// crossing the shape's pixels (stepping to the four neighbours only, so that a
+// line one pixel wide, drawn diagonally, still fences them in). A wireframe
+// encloses the black between its lines; a solid shape nothing but the torus's
+// hole and the gap in the teapot's handle. Read from one picture, so however far
+// the shape has turned between two pictures, it says the same.
+double enclosedShare(const testsupport::Image& shot) {
+    const testsupport::Box area = e2e::SHAPE_AREA;
+    const int width = area.right + 1;
+    const int height = area.bottom + 1;
+    std::vector<char> outside(static_cast<std::size_t>(width * height), 0);
+    std::vector<std::pair<int, int>> todo;
+    const auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return;
+        }
+        char& seen = outside[static_cast<std::size_t>(y * width + x)];
+        if (seen == 0 && testsupport::isBlack(shot.at(x, y))) {
+            seen = 1;
+            todo.emplace_back(x, y);
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        reach(x, 0);
+        reach(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        reach(0, y);
+        reach(width - 1, y);
+    }
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        reach(x + 1, y);
+        reach(x - 1, y);
+        reach(x, y + 1);
+        reach(x, y - 1);
+    }
+    long drawn = 0;
+    long enclosed = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!testsupport::isBlack(shot.at(x, y))) {
+                ++drawn;
+            } else if (outside[static_cast<std::size_t>(y * width + x)] == 0) {
+                ++enclosed;
+            }
+        }
+    }
+    return drawn + enclosed == 0
+               ? 0.0
+               : static_cast<double>(enclosed) / static_cast<double>(drawn + enclosed);
+}
+
+// The most a solid shape encloses and the least a wireframe does, of what each
+// covers. Measured over turning pictures: every solid shape 0 % (the torus seen
+// face on would show its hole, some 6 %); wireframes from 28 % (the teapot's
+// dense lines) and 43 % (the sphere) to 96 % (the cube).
+constexpr double SOLID_ENCLOSES_AT_MOST = 0.1;
+constexpr double WIREFRAME_ENCLOSES_AT_LEAST = 0.15;
+
+// The overlay's pixels along the middle line: the shape's name, which no shape reaches.
+std::vector<bool> nameInk(const testsupport::Image& shot) {
+    const testsupport::Box box = e2e::lineBox(e2e::Line::Name);
+    std::vector<bool> ink;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            ink.push_back(testsupport::isOverlayColour(shot.at(x, y)));
+        }
+    }
+    return ink;
+}
+
+TEST_P(Menu, EveryShapeInBothModesShowsItsOwnNameAndIsDrawnInThatMode) {
+    e2e::Viewer viewer(GetParam());
+    std::map<std::string, std::vector<bool>> names; // as the solid shapes showed them
+    for (const char* mode : {"Solid", "Wireframe"}) {
+        const bool solid = std::string(mode) == "Solid";
+        viewer.choose({"Mode", mode});
+        for (const menutree::Entry& shape : menutree::SHAPES) {
+            SCOPED_TRACE(std::string(mode) + " " + shape.label);
+            viewer.choose({"Geometric Object", shape.label});
+            testsupport::Image shot = viewer.screenshot();
+            const std::vector<bool> name = nameInk(shot);
+            const e2e::CellInk cells = e2e::lineCells(shot, e2e::Line::Name);
+            EXPECT_EQ(cells.cells.size(), std::string(shape.label).size()) << "character cells";
+            if (solid) {
+                for (const auto& [other, seen] : names) { // each name its own
+                    EXPECT_NE(seen, name) << "drawn as " << other << "'s name";
+                }
+                names[shape.label] = name;
+            } else {
+                EXPECT_EQ(name, names[shape.label]) << "the name differs between the modes";
+            }
+            // Three pictures as the shape turns.
+            for (int picture = 0; picture < 3; ++picture) {
+                const double share = enclosedShare(shot);
+                if (solid) {
+                    EXPECT_LT(share, SOLID_ENCLOSES_AT_MOST) << "picture " << picture + 1;
+                } else {
+                    EXPECT_GT(share, WIREFRAME_ENCLOSES_AT_LEAST) << "picture " << picture + 1;
+                }
+                shot = viewer.changed(shot, e2e::SHAPE_AREA);
+            }
+        }
+    }
+    EXPECT_TRUE(viewer.running());
+}
+
 class Keys : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Keys, OnlyEscapeDoesAnything) {
@@ -101,7 +214,14 @@ TEST_P(Keys, OnlyEscapeDoesAnything) {
     const testsupport::Image before = viewer.screenshot();
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.what);
-        viewer.keys(input.xdotool);
+        std::vector<std::string> xdotool; // the program's keys, not the platform's
+        for (const std::string& word : input.xdotool) {
+            const std::vector<std::string>& taken = e2e::build().systemKeys;
+            if (std::find(taken.begin(), taken.end(), word) == taken.end()) {
+                xdotool.push_back(word);
+            }
+        }
+        viewer.keys(xdotool);
         const testsupport::Image after = viewer.settled(); // drawn after the keys arrived
         ASSERT_TRUE(viewer.running());
         for (e2e::Line line : {e2e::Line::Mode, e2e::Line::Name}) { // still "Solid" and "Cube"

@@ -1,6 +1,9 @@
 // The X options of the manual page, each tried on the built viewer: one row a
 // listed option, holding what the manual says it does. The manual and the
 // table must list the same options, so neither can drift from the other.
+// Host only: the options are those freeglut's X11 code reads, the same source on
+// arm64, and the Windows freeglut reads none of them; the tests start the host
+// program with its arguments and X servers of their own (tests/CMakeLists.txt).
 #include "viewer_process.h"
 #include "wait.h"
 

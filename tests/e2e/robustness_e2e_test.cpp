@@ -69,6 +69,9 @@ class ResidentSampler {
     std::jthread thread_; // last: it starts once everything it uses exists
 };
 
+// Host only: the resident size read is that of the process the runtime starts,
+// where qemu's cache of translated code and Wine's loaded DLLs grow with the
+// code the program reaches, so only the host's says whether the viewer leaks.
 TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
 #if defined(__SANITIZE_ADDRESS__)
     // The viewer of a sanitizer build holds freed memory in quarantine for a
@@ -156,12 +159,14 @@ TEST(Faults, AStalledViewerResumesAndStillQuits) {
 }
 
 TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
-    e2e::Viewer viewer({QUELVANE_BINARY, "--frobnicate", "extra", "-q"});
+    e2e::Viewer viewer(e2e::command({"--frobnicate", "extra", "-q"}));
     EXPECT_TRUE(viewer.running());
     EXPECT_GT(testsupport::footprint(viewer.screenshot(), testsupport::isShapeColour).count, 1000);
     viewer.quitWithEscape();
 }
 
+// Host only: Wine needs the display for itself before the program starts, and
+// says so in its own words, and the arm64 freeglut is the same source.
 TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
     testsupport::XServer unused; // only so that ":199" below is surely not ours
     const struct {

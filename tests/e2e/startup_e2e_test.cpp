@@ -8,14 +8,6 @@
 
 namespace {
 
-using testsupport::runCommand;
-
-std::string implementationLines(const std::string& display) {
-    const testsupport::CommandResult strings = runCommand({GL_STRINGS_BINARY}, display);
-    EXPECT_EQ(strings.status.code, 0) << strings.err;
-    return strings.out;
-}
-
 // Both ways to quit print the same report: the driver's vendor, renderer and
 // version as the probe reads them, the key help, then the credits.
 const struct QuitWay {
@@ -35,9 +27,8 @@ TEST_P(ConsoleReport, ReportThenCreditsAllThroughAPipeWhicheverWayItQuits) {
         way.quit(viewer);
         // Standard output is a pipe here: buffered, and complete only because the
         // viewer ends through exit.
-        EXPECT_EQ(viewer.expectQuitWithCredits(), implementationLines(viewer.display()) +
-                                                      "\nTouches :\n\tESC - Quitter\n" +
-                                                      e2e::CREDITS);
+        EXPECT_EQ(viewer.expectQuitWithCredits(),
+                  e2e::expectedReport(viewer.display()) + e2e::consoleText(e2e::CREDITS));
     }
 }
 
@@ -63,12 +54,13 @@ TEST_P(Window, TitledWindowOfTheRightSizeAndPlace) {
         ASSERT_TRUE(extents);
         EXPECT_GT(extents->top, extents->bottom); // the title bar
         const testsupport::Geometry frame = testsupport::windowGeometry(display, outer);
-        EXPECT_EQ(frame.x, 100);
-        EXPECT_EQ(frame.y, 100);
+        const e2e::Build& build = e2e::build();
+        EXPECT_EQ(frame.x, build.frameX);
+        EXPECT_EQ(frame.y, build.frameY);
         EXPECT_EQ(frame.width, 350 + extents->left + extents->right);
         EXPECT_EQ(frame.height, 350 + extents->top + extents->bottom);
-        EXPECT_EQ(client.x, 100 + extents->left);
-        EXPECT_EQ(client.y, 100 + extents->top);
+        EXPECT_EQ(client.x, build.frameX + extents->left);
+        EXPECT_EQ(client.y, build.frameY + extents->top);
     }
     EXPECT_TRUE(viewer.running());
 }
@@ -81,6 +73,8 @@ TEST(Startup, ScreenshotShowsTheOrangeShapeAndTheOverlay) {
     EXPECT_TRUE(testsupport::isBlack(shot.at(0, 349)));
 }
 
+// Not on Windows, which has no signals: Wine turns SIGINT into a console's
+// Ctrl+C event, and the program then ends with status 0.
 TEST(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
     e2e::Viewer viewer;
     viewer.process().signal(SIGINT);

@@ -67,6 +67,7 @@ std::vector<pid_t> children() {
     return found;
 }
 
+// Host only: a check of the tests' own kit, which starts a shell, not a build.
 TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     // It ignores SIGTERM, never ends, and leaves a child of its own behind.
     const testsupport::TempDir dir("quelvane-teardown");
@@ -90,21 +91,42 @@ TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     EXPECT_EQ(children(), std::vector<pid_t>{}) << "the X server or the child was left behind";
 }
 
+// Host only, as above. A program that ends at once, as a build its runtime cannot
+// start does, fails the start as soon as it has ended, with what it said, not
+// after the whole patience.
+TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
+    e2e::ViewerOptions options;
+    options.argv = {"sh", "-c", "echo cannot run this >&2; exit 3"};
+    options.patience = 60s;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        e2e::Viewer viewer(options);
+        ADD_FAILURE() << "a window appeared";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("before the viewer ended"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot run this"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
 class Teardown : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
     std::vector<pid_t> started;
     {
-        e2e::ViewerOptions options;
-        options.desktop = GetParam();
-        options.patience = 10s;
-        e2e::Viewer viewer(options);
+        e2e::Viewer viewer(GetParam());
         started = viewer.processes();
         // Stopped: it neither reads its events nor draws nor writes its output.
         viewer.process().signal(SIGSTOP);
         viewer.key("Escape");
-        EXPECT_NONFATAL_FAILURE(viewer.waitForExit(), "the viewer did not end within 10 s");
-        EXPECT_EQ(viewer.process().collectStdout(), ""); // its report is still in its buffer
+        EXPECT_NONFATAL_FAILURE(viewer.waitForExit(10s), "the viewer did not end within 10 s");
+        // No credits; and where a pipe's output waits until the end, no report either.
+        const std::string out = viewer.process().collectStdout();
+        EXPECT_EQ(out.find("Auteur"), std::string::npos) << out;
+        if (e2e::build().pipeBuffered) {
+            EXPECT_EQ(out, ""); // its report is still in its buffer
+        }
     }
     for (pid_t pid : started) {
         EXPECT_FALSE(alive(pid)) << pid;
@@ -112,6 +134,8 @@ TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
     EXPECT_EQ(children(), std::vector<pid_t>{});
 }
 
+// Host only: a check of the tests' own kit in a killed test process, which the
+// abandoned viewer's program is; what it starts is the same on every build.
 TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     // What the killed process leaves behind comes to this one, which can then
     // tell for certain when they end.

@@ -2,12 +2,14 @@
 #include "viewer_process.h"
 
 #include "wait.h"
+#include "wine_prefix.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 
 namespace e2e {
@@ -21,16 +23,6 @@ constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never res
 std::string seconds(std::chrono::milliseconds duration) {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
            " s";
-}
-
-const std::vector<std::string>& entriesOf(const std::string& label) {
-    if (label == "Mode") {
-        return MODE_MENU;
-    }
-    if (label == "Geometric Object") {
-        return SHAPE_MENU;
-    }
-    throw std::invalid_argument(label + " opens no sub-menu");
 }
 
 // GLUT shows every open menu as a window of its own with this name.
@@ -64,8 +56,10 @@ std::pair<int, int> entryCentre(const testsupport::Geometry& menu, std::size_t i
             menu.y + static_cast<int>(height * (static_cast<double>(index) + 0.5))};
 }
 
-std::size_t indexOf(const std::vector<std::string>& entries, const std::string& label) {
-    const auto it = std::find(entries.begin(), entries.end(), label);
+std::size_t indexOf(std::span<const menutree::Entry> entries, const std::string& label) {
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const menutree::Entry& entry) {
+        return entry.label == label;
+    });
     if (it == entries.end()) {
         throw std::invalid_argument("no menu entry " + label);
     }
@@ -97,11 +91,28 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
     return true;
 }
 
+// Points at an entry of a menu window and waits until it shows highlighted. A
+// menu that missed the pointer's arrival, still being mapped or placed when it
+// came (Wine's, now and then), gets it again: every half second the pointer
+// goes to the entry where the menu is now, a pixel aside and back.
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
                       std::size_t count, const std::string& label,
                       std::chrono::milliseconds patience) {
+    bool aside = false;
+    const auto point = [&] {
+        const auto [x, y] = entryCentre(testsupport::windowGeometry(display, menu), index, count);
+        testsupport::xdotool(display,
+                             {"mousemove", std::to_string(x + (aside ? 1 : 0)), std::to_string(y)});
+    };
+    point();
+    auto next = std::chrono::steady_clock::now() + 500ms;
     const auto shown = [&] {
         try {
+            if (std::chrono::steady_clock::now() >= next) {
+                aside = !aside;
+                point();
+                next = std::chrono::steady_clock::now() + 500ms;
+            }
             return highlighted(testsupport::grabWindow(display, menu), index, count);
         } catch (const std::runtime_error&) {
             return false; // not shown yet
@@ -181,17 +192,25 @@ void PrintTo(Desktop desktop, std::ostream* out) {
     *out << (desktop == Desktop::Openbox ? "Openbox" : "a bare X server");
 }
 
-Viewer::Viewer(Desktop desktop) : Viewer({QUELVANE_BINARY}, desktop) {}
+Viewer::Viewer(Desktop desktop) : Viewer(build().command, desktop) {}
 
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
     : Viewer(optionsFor(std::move(argv), desktop)) {}
 
 Viewer::Viewer(ViewerOptions options) : options_(std::move(options)) {
+    if (!build().winePrefixTemplate.empty()) {
+        prefix_ = std::make_unique<WinePrefix>(build().winePrefixTemplate, build().wineServer);
+    }
     if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }
     testsupport::ChildOptions child;
-    child.environment = options_.environment;
+    child.environment = build().environment;
+    if (prefix_) {
+        child.environment.push_back(prefix_->environment());
+    }
+    child.environment.insert(child.environment.end(), options_.environment.begin(),
+                             options_.environment.end());
     std::vector<std::string> argv = options_.argv;
     if (options_.displayOption) {
         argv.insert(argv.end(), {"-display", server_.display()});
@@ -204,16 +223,27 @@ Viewer::Viewer(ViewerOptions options) : options_(std::move(options)) {
     }
 }
 
+Viewer::~Viewer() = default;
+
 void Viewer::awaitWindow() {
-    try {
-        window_ = testsupport::waitForWindow(server_.display(), testsupport::exactName(TITLE),
-                                             options_.patience);
-    } catch (const std::runtime_error& e) {
+    // A viewer that ends first, one that cannot start under its runtime say, will
+    // show no window: the wait ends with it.
+    const std::string name = testsupport::exactName(TITLE);
+    std::vector<std::string> shown;
+    testsupport::waitUntil(
+        [&] {
+            return !(shown = testsupport::findWindows(display(), name)).empty() ||
+                   !process_->running();
+        },
+        options_.patience, 50ms);
+    if (shown.empty()) {
         const bool ended = !process_->running();
-        throw std::runtime_error(std::string(e.what()) + " within " + seconds(options_.patience) +
-                                 (ended ? "; the viewer ended" : "") +
+        throw std::runtime_error("no window named " + name +
+                                 (ended ? " appeared before the viewer ended"
+                                        : " appeared within " + seconds(options_.patience)) +
                                  "; its errors: " + process_->collectStderr());
     }
+    window_ = shown.front();
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
         if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
@@ -342,18 +372,18 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     testsupport::xdotool(display(), {"click", "3"});
     std::string menu = waitForNewMenu(display(), known, options_.patience);
 
-    const std::vector<std::string>* entries = &MAIN_MENU;
+    std::span<const menutree::Entry> entries = menutree::MAIN;
     for (std::size_t step = 0; step < path.size(); ++step) {
         known.push_back(menu);
-        const testsupport::Geometry geometry = testsupport::windowGeometry(display(), menu);
-        const std::size_t index = indexOf(*entries, path[step]);
-        const auto [x, y] = entryCentre(geometry, index, entries->size());
-        testsupport::xdotool(display(), {"mousemove", std::to_string(x), std::to_string(y)});
-        waitForHighlight(display(), menu, index, entries->size(), path[step], options_.patience);
+        const std::size_t index = indexOf(entries, path[step]);
+        waitForHighlight(display(), menu, index, entries.size(), path[step], options_.patience);
         if (step + 1 < path.size()) {
+            entries = entries[index].opens;
+            if (entries.empty()) {
+                throw std::invalid_argument(path[step] + " opens no sub-menu");
+            }
             // Resting on an entry opens its sub-menu.
             menu = waitForNewMenu(display(), known, options_.patience);
-            entries = &entriesOf(path[step]);
         } else {
             testsupport::xdotool(display(), {"click", "1"});
         }
@@ -369,9 +399,13 @@ void Viewer::choose(const std::vector<std::string>& path) const {
 }
 
 testsupport::ExitStatus Viewer::waitForExit() {
-    const std::optional<testsupport::ExitStatus> status = process_->wait(options_.patience);
+    return waitForExit(options_.patience);
+}
+
+testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) {
+    const std::optional<testsupport::ExitStatus> status = process_->wait(patience);
     if (!status) {
-        ADD_FAILURE() << "the viewer did not end within " << seconds(options_.patience);
+        ADD_FAILURE() << "the viewer did not end within " << seconds(patience);
         return {false, 0};
     }
     return *status;
@@ -382,7 +416,7 @@ std::string Viewer::expectQuitWithCredits() {
     EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
     EXPECT_EQ(status.code, 1) << "exit status";
     std::string out = process_->collectStdout();
-    EXPECT_TRUE(out.ends_with(CREDITS)) << "standard output:\n" << out;
+    EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n" << out;
     return out;
 }
 
@@ -445,6 +479,21 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
         }
     }
     return pixels;
+}
+
+std::string expectedReport(const std::string& display) {
+    const testsupport::CommandResult probe =
+        testsupport::runCommand(build().probe, display, build().patience);
+    EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << "the GL probe: " << probe.err;
+    // Three strings, each there: a driver that answers nothing is no report to compare.
+    std::size_t lines = 0;
+    for (std::size_t start = 0, end; (end = probe.out.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines) {
+        const std::string line = probe.out.substr(start, end - start);
+        EXPECT_FALSE(line.empty() || line == "(null)") << probe.out;
+    }
+    EXPECT_EQ(lines, 3U) << probe.out;
+    return consoleText(probe.out + KEY_HELP);
 }
 
 void expectFirstFrame(const testsupport::Image& shot) {

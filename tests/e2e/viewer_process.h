@@ -2,6 +2,7 @@
 // looking at its window, pressing keys and choosing entries of its menu.
 #pragma once
 
+#include "build.h"
 #include "image.h"
 #include "menu_tree.h"
 #include "openbox.h"
@@ -19,18 +20,20 @@
 
 namespace e2e {
 
-// What runs on the private X server besides the viewer: nothing, so that no
-// window is reparented and the keyboard follows the pointer, or Openbox, which
-// puts the window in a decorated frame and gives it the focus.
-enum class Desktop { Bare, Openbox };
+class WinePrefix;
+
+// Every desktop a test may run on. CMake leaves out a build's instances on the
+// desktops it does not run on (build.h), by their names: Suite.Test/Bare,
+// Suite.Test/Openbox.
 inline constexpr Desktop DESKTOPS[] = {Desktop::Bare, Desktop::Openbox};
-// Names the instances of a test run on each desktop: Suite.Test/Bare, Suite.Test/Openbox.
 std::string desktopName(const testing::TestParamInfo<Desktop>& info);
 void PrintTo(Desktop desktop, std::ostream* out);
 
 inline constexpr const char* TITLE = "Quelvane (Brastel Ondrel)";
 inline constexpr const char* CREDITS =
     "\nAuteur: Ondrel Brastel\nhttps://ondrel-brastel.example.org/\n";
+// What the report prints after the driver's strings.
+inline constexpr const char* KEY_HELP = "\nTouches :\n\tESC - Quitter\n";
 
 // The menu tree as the user sees it, top to bottom.
 inline const std::vector<std::string> MAIN_MENU = menutree::labels(menutree::MAIN);
@@ -40,21 +43,21 @@ inline const std::vector<std::string> SHAPE_MENU = menutree::labels(menutree::SH
 // The window's pixels above the overlay, where the turning shape is.
 inline constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 
-// How to start a viewer. Every field has the usual value, so a test sets only
-// what it changes.
+// How to start a viewer. Every field has the usual value, the build's under
+// test (build.h), so a test sets only what it changes.
 struct ViewerOptions {
-    // The command line: the built viewer, an installed copy, or a runtime in
-    // front of a foreign build, such as {"wine", ".../quelvane.exe"}.
-    std::vector<std::string> argv{QUELVANE_BINARY};
-    Desktop desktop = Desktop::Bare;
-    // NAME=VALUE entries that replace or add to the viewer's environment.
+    // The command line: the build's viewer, or an installed copy, say.
+    std::vector<std::string> argv = build().command;
+    Desktop desktop = build().desktops.front();
+    // NAME=VALUE entries that replace or add to the viewer's environment, after
+    // the build's own.
     std::vector<std::string> environment;
     // The X server named by "-display :N" after the arguments instead of by
     // DISPLAY, which then stays as the test's environment or `environment` has it.
     bool displayOption = false;
     // The most any one wait for the viewer may take: for its window, a frame, a
-    // changed picture, a menu or its end. An emulated build needs more.
-    std::chrono::milliseconds patience = std::chrono::seconds(20);
+    // changed picture, a menu or its end.
+    std::chrono::milliseconds patience = build().patience;
     // Whether the constructor waits for the window to show; false for a window
     // that starts hidden, such as an iconified one: then call awaitWindow.
     bool awaitWindow = true;
@@ -70,7 +73,10 @@ class Viewer {
     // has the focus).
     explicit Viewer(ViewerOptions options = {});
     explicit Viewer(Desktop desktop);
-    explicit Viewer(std::vector<std::string> argv, Desktop desktop = Desktop::Bare);
+    explicit Viewer(std::vector<std::string> argv, Desktop desktop = build().desktops.front());
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+    ~Viewer();
 
     const std::string& display() const { return server_.display(); }
     const std::string& window() const { return window_; }
@@ -108,8 +114,10 @@ class Viewer {
     // closed and frames drawn after the choice are on screen.
     void choose(const std::vector<std::string>& path) const;
     bool running() { return process_->running(); }
-    // Waits for the end; fails the test if the viewer does not end in time.
+    // Waits for the end; fails the test if the viewer does not end in time, the
+    // patience or the time given.
     testsupport::ExitStatus waitForExit();
+    testsupport::ExitStatus waitForExit(std::chrono::milliseconds patience);
     // Expects the end that quitting brings: the credits last on standard output
     // and exit status 1. Returns all the viewer wrote on standard output.
     std::string expectQuitWithCredits();
@@ -118,6 +126,7 @@ class Viewer {
 
   private:
     ViewerOptions options_;
+    std::unique_ptr<WinePrefix> prefix_; // Windows only; goes after the processes using it
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
@@ -143,6 +152,10 @@ struct CellInk {
     std::vector<double> offsets;
 };
 CellInk lineCells(const testsupport::Image& image, Line line);
+
+// The report the viewer must print on this display: the driver's vendor,
+// renderer and version as the build's GL probe reads them, then the key help.
+std::string expectedReport(const std::string& display);
 
 // Expects what the first frames show, whatever build draws them: the solid
 // orange cube left of and above the middle, and the overlay reading "Solid",

@@ -1,6 +1,8 @@
 // The frame buffer of the built program's window, as GLX describes its visual:
 // what main asked GLUT for (RGB, double-buffered, with a depth buffer) and
 // nothing that it did not ask for, such as stereo or an overlay plane.
+// Host only: the visual is what freeglut's GLX code picked, which the unit tests
+// pin call by call for every build; under Wine it is Wine's choice for a pixel format.
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>

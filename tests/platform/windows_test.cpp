@@ -1,5 +1,6 @@
 // The Windows program as its zip ships it: what the zip and the executable hold,
-// the same zip from any checkout, and quelvane.exe run under Wine on a private X server.
+// the same zip from any checkout, and the icon Wine hands to X for its window;
+// and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
 #include "icon_checks.h"
 #include "temp_dir.h"
 #include "viewer_process.h"
@@ -34,22 +35,8 @@ const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
 const std::string WINE =
     "/usr/lib/wine/wine64"; // Debian's wine64 (no /usr/bin/wine without `wine`)
 const std::string WINESERVER = "/usr/lib/wine/wineserver";
-// Wine starts a Windows user land around the program: every wait gets longer.
-constexpr std::chrono::milliseconds WINE_PATIENCE = 80s;
 // No dialogs: no offer to download Mono or Gecko, no debug channels.
 const std::vector<std::string> WINE_QUIET{"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
-
-// The text a Windows console program writes through the C runtime's text mode.
-std::string windowsLines(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,71 +73,6 @@ std::string quoted(const fs::path& path) {
 // A folder of the test's own under the build folder, removed with it.
 testsupport::TempDir workDir(const std::string& name) {
     return testsupport::TempDir(name, WORK);
-}
-
-// A Wine prefix for one test: the template, linked rather than copied (Wine
-// replaces the files it changes, the registry included, instead of writing into
-// them), and its registry copied all the same. Its Wine processes end with it.
-class WinePrefix {
-  public:
-    WinePrefix() : dir_(workDir("wine")) {
-        fs::copy(TEMPLATE, path(),
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks |
-                     fs::copy_options::create_hard_links);
-        for (const char* hive : {"system.reg", "user.reg", "userdef.reg"}) {
-            fs::remove(path() / hive);
-            fs::copy_file(TEMPLATE / hive, path() / hive);
-        }
-    }
-    WinePrefix(const WinePrefix&) = delete;
-    WinePrefix& operator=(const WinePrefix&) = delete;
-    ~WinePrefix() {
-        // The Wine server and the services it started outlive the program for a
-        // while: end them now, and wait until they have.
-        run({WINESERVER, "-k"}, environment(), 30s);
-        run({WINESERVER, "-w"}, environment(), 30s);
-    }
-    fs::path path() const { return dir_.path() / "prefix"; }
-    std::vector<std::string> environment() const {
-        std::vector<std::string> env = WINE_QUIET;
-        env.push_back("WINEPREFIX=" + path().string());
-        return env;
-    }
-
-  private:
-    testsupport::TempDir dir_;
-};
-
-// quelvane.exe from the unpacked zip, under Wine and Openbox: Wine's pop-up
-// menus take clicks only under a window manager, as every Windows desktop has one.
-struct WineViewer {
-    WinePrefix prefix;
-    e2e::Viewer viewer{options(prefix)};
-
-    static e2e::ViewerOptions options(const WinePrefix& prefix) {
-        e2e::ViewerOptions options;
-        options.argv = {WINE, (prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string()};
-        options.desktop = e2e::Desktop::Openbox;
-        options.environment = prefix.environment();
-        options.patience = WINE_PATIENCE;
-        return options;
-    }
-
-    // Everything it wrote, once it has ended, and its exit status.
-    std::string endedOutput(int expectedStatus) {
-        const testsupport::ExitStatus status = viewer.waitForExit();
-        EXPECT_TRUE(status.exited) << "ended by signal " << status.code;
-        EXPECT_EQ(status.code, expectedStatus) << "exit status";
-        return viewer.process().collectStdout();
-    }
-};
-
-// The report the Linux build prints, with this display's OpenGL strings: the
-// host's probe, since Wine hands the program the same Mesa through GLX.
-std::string expectedReport(const std::string& display) {
-    const testsupport::CommandResult probe = testsupport::runCommand({GL_STRINGS_BINARY}, display);
-    EXPECT_EQ(probe.status.code, 0) << probe.err;
-    return probe.out + "\nTouches :\n\tESC - Quitter\n";
 }
 
 // --- The fixture's own steps, run by CTest before and after the tests -------------
@@ -275,9 +197,17 @@ TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
         fs::create_directories(checkout / "build");
         shell("cd " + quoted(SOURCE_DIR) + " && source scripts/setup-common.sh && copy_source " +
               quoted(checkout));
-        fs::copy(SOURCE_DIR / "build" / "windows-freeglut-source",
-                 checkout / "build" / "windows-freeglut-source",
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // build/freeglut-windows/VERSION/source, for each version fetched.
+        for (const auto& version :
+             fs::directory_iterator(SOURCE_DIR / "build" / "freeglut-windows")) {
+            if (fs::exists(version.path() / "source")) {
+                const fs::path copy =
+                    checkout / "build" / "freeglut-windows" / version.path().filename() / "source";
+                fs::create_directories(copy);
+                fs::copy(version.path() / "source", copy,
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            }
+        }
         shell("cd " + quoted(checkout) + " && scripts/package windows >/dev/null");
         zips[i] = readFile(checkout / "build" / ZIP.filename());
         ASSERT_FALSE(zips[i].empty());
@@ -488,44 +418,15 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
 
 // --- quelvane.exe under Wine --------------------------------------------------------
 
-TEST(WindowsUnderWine, ShowsItsWindowAndFirstPictureReportsAndQuitsWithEscape) {
-    WineViewer wine;
-    e2e::Viewer& viewer = wine.viewer;
-    viewer.expectTitleAndSize();
-
-    e2e::expectFirstFrame(viewer.screenshot());
-
-    const std::string report = expectedReport(viewer.display());
-    viewer.key("Escape");
-    EXPECT_EQ(wine.endedOutput(1), windowsLines(report + e2e::CREDITS));
-}
-
-TEST(WindowsUnderWine, WireframeFromThePopUpMenuThenItsExitEntry) {
-    WineViewer wine;
-    e2e::Viewer& viewer = wine.viewer;
-    const double solid = viewer.meanShapeArea();
-    const int solidRight = e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right;
-
-    viewer.choose({"Mode", "Wireframe"});
-    EXPECT_LT(viewer.meanShapeArea(), 0.35 * solid); // twelve edges instead of faces
-    // "Solid" becomes "Wireframe": four characters longer.
-    EXPECT_NEAR(e2e::lineText(viewer.screenshot(), e2e::Line::Mode).box.right - solidRight,
-                4 * testsupport::overlayCellWidth(), 3.0);
-
-    const std::string report = expectedReport(viewer.display());
-    viewer.choose({"Exit (esc)"});
-    EXPECT_EQ(wine.endedOutput(1), windowsLines(report + e2e::CREDITS));
-}
-
 // The viewer's window carries the program's icon, not Wine's default: Wine
 // hands the icon of the window's class to X as _NET_WM_ICON, one image a size
 // (width, height, then ARGB pixels), which a desktop shows in the title bar and
 // the taskbar. Each image is the program's own at that size, within what
 // scaling changes.
 TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
-    WineViewer wine;
+    e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
     const testsupport::CommandResult property =
-        run({"xprop", "-display", wine.viewer.display(), "-id", wine.viewer.window(), "-notype",
+        run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype",
              "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
             {});
     ASSERT_EQ(property.status.code, 0) << property.err;
@@ -571,8 +472,7 @@ TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
         at += 2 + static_cast<std::size_t>(width) * height;
     }
     EXPECT_GT(images, 0);
-    wine.viewer.key("Escape");
-    wine.endedOutput(1);
+    viewer.quitWithEscape();
 }
 
 } // namespace

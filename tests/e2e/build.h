@@ -1,0 +1,59 @@
+// Which build of the viewer the end-to-end tests drive: the host's own, or one for
+// another platform run through its runtime (Wine, qemu), as CMake describes it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// What runs on the private X server besides the viewer: nothing, so that no
+// window is reparented and the keyboard follows the pointer, or Openbox, which
+// puts the window in a decorated frame and gives it the focus.
+enum class Desktop { Bare, Openbox };
+
+struct Build {
+    std::string name;
+    // The viewer's command line, a runtime in front of a foreign program, such as
+    // {"/usr/lib/wine/wine64", ".../quelvane.exe"}; and the GL probe's likewise.
+    std::vector<std::string> command;
+    std::vector<std::string> probe;
+    // NAME=VALUE entries for the viewer's environment (Wine's quiet settings).
+    std::vector<std::string> environment;
+    // Whether the console gets "\r\n" for every "\n": a Windows C runtime's text mode.
+    bool crlfLines = false;
+    // The most any one wait for the viewer may take: for its window, a frame, a
+    // changed picture, a menu or its end. Wine and emulation take longer.
+    std::chrono::milliseconds patience{std::chrono::seconds(20)};
+    // The desktops its tests run on, the first for the tests that name none.
+    std::vector<Desktop> desktops;
+    // Where the window manager's frame of the window lands: where the program
+    // asked for, or, under Wine, where a Windows window's frame at that place
+    // leaves its client area, which the X frame then surrounds.
+    int frameX = 100;
+    int frameY = 100;
+    // Whether standard output into a pipe waits in the C runtime's buffer until
+    // the program ends (glibc), or goes out as it is written (Windows').
+    bool pipeBuffered = true;
+    // Keys that the platform itself takes before any program sees them, as
+    // xdotool names them: Windows closes the window on alt+F4.
+    std::vector<std::string> systemKeys;
+    // A booted Wine prefix that each viewer gets a copy of; empty but for Windows.
+    std::filesystem::path winePrefixTemplate;
+    std::string wineServer;
+};
+
+// The build named by the file in QUELVANE_E2E_BUILD, read once; the host's own
+// without it. The file has one "key value" a line; keys that take several
+// values (command, probe, environment, desktop, system-key) come once for each.
+const Build& build();
+
+// The text as the build's program writes it on its console.
+std::string consoleText(const std::string& text);
+
+// The build's command line with more arguments after the program's.
+std::vector<std::string> command(const std::vector<std::string>& arguments);
+
+} // namespace e2e
