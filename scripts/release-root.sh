@@ -121,7 +121,7 @@ exit "$status"
 # the home of USER (root, or a user with passwordless sudo made in the root alone).
 # Its exit status is the command's. The copy goes afterwards, whatever the way out.
 run_in_release_root() {
-    local release=$1 user=$2 command=$3 codename tarball run root archives home status
+    local release=$1 user=$2 command=$3 codename tarball root archives home status
     if [ "$(id -u)" -ne 0 ]; then
         echo "scripts/test --release needs root, for mmdebstrap, chroot and mount: run it with sudo" >&2
         return 1
@@ -133,14 +133,15 @@ run_in_release_root() {
         return 1
     fi
     tarball=$(release_root_tarball "$codename")
-    run=$(cd build/release-roots && pwd -P)/$codename-run
-    root=$run/root
     archives=$(cd build/release-roots && pwd -P)/$codename-archives
-    rm -rf "$run"
-    mkdir -p "$root" "$archives/partial"
-    # Removed on every way out. The mounts are not there to go: they live in the
-    # namespace, which ends with the run.
-    trap 'kill "${inside_pid:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$run"' EXIT
+    mkdir -p "$archives/partial"
+    # A folder of this run's own (several may run at once), removed on every way
+    # out. The mounts are not there to go: they live in the namespace, which
+    # ends with the run.
+    release_run=$(mktemp -d "$(cd build/release-roots && pwd -P)/$codename-run.XXXXXX")
+    trap 'if [ -n "${inside_pid:-}" ]; then kill "$inside_pid" 2>/dev/null || true; wait || true; fi; rm -rf "$release_run"' EXIT
+    root=$release_run/root
+    mkdir "$root"
     trap 'exit 130' INT
     trap 'exit 143' TERM
     tar -C "$root" -xf "$tarball"
