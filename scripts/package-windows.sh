@@ -5,8 +5,9 @@
 # model, which needs no winpthreads), dpkg-source to unpack freeglut's source
 # package, icotool for the icon, python3 for the zip.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python3)
-# The freeglut that the Linux build links, as Debian's source package.
-FREEGLUT_SOURCE_VERSION=3.4.0-1
+# The freeglut that the Linux build links, as Debian's source package: the
+# version the machine's release has (fetch_freeglut_source sets it).
+FREEGLUT_SOURCE_VERSION=""
 WINDOWS_ZIP_NAME=quelvane-1.0.0-windows-x64
 
 # windows_source_entries: the archives the machine's apt uses, again as deb-src
@@ -55,14 +56,14 @@ windows_source_entries() {
     done
 }
 
-# fetch_freeglut_source DIR: freeglut's Debian source package unpacked in
-# DIR/freeglut, fetched once with apt through a configuration of its own in DIR
-# (the system's apt sources stay as they are); apt checks the signatures.
+# fetch_freeglut_source DIR: freeglut's Debian source package, the newest version
+# the machine's archives have, unpacked in DIR/VERSION/freeglut (kept for each
+# version) and named in FREEGLUT_SOURCE_VERSION and FREEGLUT_SOURCE. Fetched with
+# apt through a configuration of its own in DIR/apt (the system's apt sources
+# stay as they are); apt checks the signatures.
 fetch_freeglut_source() {
-    local dir=$1
-    [ -f "$dir/freeglut/.fetched" ] && return 0
-    rm -rf "$dir"
-    mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d" "$dir/download"
+    local dir=$1 version candidate
+    mkdir -p "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d"
     windows_source_entries >"$dir/apt/sources.list.d/sources.sources"
     : >"$dir/apt/sources.list"
     # Read after the system's configuration (apt-get -c), so that it wins, and
@@ -81,14 +82,28 @@ Dir::Cache::srcpkgcache "";
 CONF
     apt-get -c "$dir/apt/apt.conf" -q update >"$dir/apt/update.log" 2>&1 ||
         { cat "$dir/apt/update.log" >&2; return 1; }
-    (cd "$dir/download" && apt-get -c "$dir/apt/apt.conf" -q source "freeglut=$FREEGLUT_SOURCE_VERSION")
-    mv "$dir/download/freeglut-${FREEGLUT_SOURCE_VERSION%-*}" "$dir/freeglut"
-    touch "$dir/freeglut/.fetched"
+    version=""
+    for candidate in $(apt-cache -c "$dir/apt/apt.conf" showsrc --only-source freeglut |
+        awk '$1 == "Version:" { print $2 }'); do
+        if [ -z "$version" ] || dpkg --compare-versions "$candidate" gt "$version"; then
+            version=$candidate
+        fi
+    done
+    [ -n "$version" ] || { echo "The archives have no freeglut source package" >&2; return 1; }
+    FREEGLUT_SOURCE_VERSION=$version
+    FREEGLUT_SOURCE=$dir/$version/freeglut
+    [ -f "$FREEGLUT_SOURCE/.fetched" ] && return 0
+    rm -rf "${dir:?}/$version"
+    mkdir -p "$dir/$version/download"
+    (cd "$dir/$version/download" && apt-get -c "$dir/apt/apt.conf" -q source "freeglut=$version")
+    mv "$dir/$version/download/freeglut-${version%-*}" "$FREEGLUT_SOURCE"
+    rm -rf "$dir/$version/download"
+    touch "$FREEGLUT_SOURCE/.fetched"
 }
 
 # build_windows_freeglut SOURCE DIR: freeglut as a static library for Windows,
 # with GL/glut.h as on Linux, built with the viewer's toolchain and installed in
-# DIR/install; built again only when the toolchain or these settings change.
+# DIR/install; built again only when its version, the toolchain or these settings change.
 # No build path goes into it.
 build_windows_freeglut() {
     local source=$1 dir=$2
@@ -118,7 +133,7 @@ package_windows() {
     local out=$1
     install_missing "${WINDOWS_PACKAGES[@]}"
     fetch_freeglut_source "$PWD/build/windows-freeglut-source"
-    build_windows_freeglut "$PWD/build/windows-freeglut-source/freeglut" "$PWD/build/windows-freeglut"
+    build_windows_freeglut "$FREEGLUT_SOURCE" "$PWD/build/windows-freeglut"
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j "$(nproc)"
 
@@ -130,7 +145,7 @@ package_windows() {
         quelvane.exe=build/windows/quelvane.exe \
         README.txt=data/windows/README.txt \
         LICENSE.txt=LICENSE \
-        licenses/freeglut.txt=build/windows-freeglut-source/freeglut/COPYING \
+        licenses/freeglut.txt="$FREEGLUT_SOURCE/COPYING" \
         licenses/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright \
         licenses/gcc-runtime.txt=/usr/share/doc/g++-mingw-w64-x86-64-win32/copyright <<'PY'
 import os, sys, time, zipfile
