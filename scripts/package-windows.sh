@@ -95,7 +95,21 @@ CONF
     [ -f "$FREEGLUT_SOURCE/.fetched" ] && return 0
     rm -rf "${dir:?}/$version"
     mkdir -p "$dir/$version/download"
-    (cd "$dir/$version/download" && apt-get -c "$dir/apt/apt.conf" -q source "freeglut=$version")
+    if ! (cd "$dir/$version/download" &&
+        apt-get -c "$dir/apt/apt.conf" -q source "freeglut=$version" >"$dir/$version/source.log" 2>&1); then
+        # An archive that serves the upstream tarball but not Debian's files of
+        # this revision (a partial mirror): the upstream source, which is what the
+        # static Windows library is built from, checked against the archive's hash.
+        local orig
+        orig=$(apt-get -c "$dir/apt/apt.conf" -q source --print-uris "freeglut=$version" |
+            awk -v want="freeglut_${version%-*}.orig.tar." 'index($2, want) == 1 { gsub("'"'"'", "", $1); print $1, $2, $4 }')
+        [ -n "$orig" ] || { cat "$dir/$version/source.log" >&2; return 1; }
+        set -- $orig
+        echo "The archive serves only the upstream part of freeglut $version's source: building $2"
+        /usr/lib/apt/apt-helper download-file "$1" "$dir/$version/download/$2" "$3" >>"$dir/$version/source.log" 2>&1 ||
+            { cat "$dir/$version/source.log" >&2; return 1; }
+        tar -C "$dir/$version/download" -xf "$dir/$version/download/$2"
+    fi
     mv "$dir/$version/download/freeglut-${version%-*}" "$FREEGLUT_SOURCE"
     rm -rf "$dir/$version/download"
     touch "$FREEGLUT_SOURCE/.fetched"

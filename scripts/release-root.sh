@@ -102,8 +102,11 @@ mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
 mkdir -m 1777 "$root/run/lock"
-# Packages downloaded once are kept for the next run; they are installed anew each time.
-mount --bind "$archives" "$root/var/cache/apt/archives"
+# Packages downloaded once are kept for the next runs, which install them anew each
+# time: apt sees those kept so far, and what it adds goes to this run alone (so
+# that runs at once do not share apt'"'"'s lock) until the run ends.
+mount -t overlay -o lowerdir="$archives",upperdir="$root.archives",workdir="$root.work" overlay \
+    "$root/var/cache/apt/archives"
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 status=0
 if [ "$user" = root ]; then
@@ -135,13 +138,16 @@ run_in_release_root() {
     tarball=$(release_root_tarball "$codename")
     archives=$(cd build/release-roots && pwd -P)/$codename-archives
     mkdir -p "$archives/partial"
+    release_archives=$archives # for the EXIT trap, which runs after the function is gone
     # A folder of this run's own (several may run at once), removed on every way
     # out. The mounts are not there to go: they live in the namespace, which
     # ends with the run.
     release_run=$(mktemp -d "$(cd build/release-roots && pwd -P)/$codename-run.XXXXXX")
-    trap 'if [ -n "${inside_pid:-}" ]; then kill "$inside_pid" 2>/dev/null || true; wait || true; fi; rm -rf "$release_run"' EXIT
+    trap 'if [ -n "${inside_pid:-}" ]; then kill -KILL "$inside_pid" 2>/dev/null || true; wait || true; fi
+        find "$release_run/root.archives" -maxdepth 1 -name "*.deb" -type f -exec mv -n -t "$release_archives" {} + 2>/dev/null || true
+        rm -rf "$release_run"' EXIT
     root=$release_run/root
-    mkdir "$root"
+    mkdir "$root" "$root.archives" "$root.work"
     trap 'exit 130' INT
     trap 'exit 143' TERM
     tar -C "$root" -xf "$tarball"
