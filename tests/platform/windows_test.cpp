@@ -23,8 +23,10 @@ const fs::path ZIP = WINDOWS_ZIP;               // made by scripts/package windo
 const fs::path TEMPLATE = WINE_PREFIX_TEMPLATE; // a booted Wine prefix with the zip unpacked
 const fs::path WORK = PLATFORM_WORK_DIR;        // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-const std::string WINE =
-    "/usr/lib/wine/wine64"; // Debian's wine64 (no /usr/bin/wine without `wine`)
+// Debian's wine64 (no /usr/bin/wine without `wine`), without TMPDIR: Wine 10
+// aborts as it starts ("free(): invalid pointer") wherever TMPDIR is set, even
+// to /tmp. Windows programs keep their temporary files in the prefix all the same.
+const std::vector<std::string> WINE{"env", "-u", "TMPDIR", "/usr/lib/wine/wine64"};
 const std::string WINESERVER = "/usr/lib/wine/wineserver";
 // Wine starts a Windows user land around the program: every wait gets longer.
 constexpr std::chrono::milliseconds WINE_PATIENCE = 80s;
@@ -121,7 +123,8 @@ struct WineViewer {
 
     static e2e::ViewerOptions options(const WinePrefix& prefix) {
         e2e::ViewerOptions options;
-        options.argv = {WINE, (prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string()};
+        options.argv = WINE;
+        options.argv.push_back((prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string());
         options.desktop = e2e::Desktop::Openbox;
         options.environment = prefix.environment();
         options.patience = WINE_PATIENCE;
@@ -156,7 +159,9 @@ TEST(WineTemplate, Create) {
     std::vector<std::string> env = WINE_QUIET;
     env.push_back("WINEPREFIX=" + TEMPLATE.string());
     env.push_back("DISPLAY=" + server.display());
-    const testsupport::CommandResult boot = run({WINE, "wineboot", "--init"}, env);
+    std::vector<std::string> bootArgv = WINE;
+    bootArgv.insert(bootArgv.end(), {"wineboot", "--init"});
+    const testsupport::CommandResult boot = run(bootArgv, env);
     EXPECT_EQ(boot.status.code, 0) << boot.err;
     const testsupport::CommandResult done = run({WINESERVER, "-w"}, env);
     EXPECT_EQ(done.status.code, 0) << done.err;
