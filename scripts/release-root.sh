@@ -155,6 +155,9 @@ run_in_release_root() {
     # list, and the name service's address to reach the archive.
     ln -sfn ../proc/self/mounts "$root/etc/mtab"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # And its own name among the hosts, as Debian's installer writes it (sudo looks it up).
+    printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' \
+        "$(uname -n)" >"$root/etc/hosts"
     if [ "$user" = root ]; then
         home=$root/root
     else
