@@ -23,11 +23,17 @@ const fs::path ZIP = WINDOWS_ZIP;               // made by scripts/package windo
 const fs::path TEMPLATE = WINE_PREFIX_TEMPLATE; // a booted Wine prefix with the zip unpacked
 const fs::path WORK = PLATFORM_WORK_DIR;        // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// Debian's wine64 (no /usr/bin/wine without `wine`), without TMPDIR: Wine 10
-// aborts as it starts ("free(): invalid pointer") wherever TMPDIR is set, even
-// to /tmp. Windows programs keep their temporary files in the prefix all the same.
+// Debian's wine64 (no /usr/bin/wine without `wine`) and its server, without
+// TMPDIR: Wine 10 aborts as it starts ("free(): invalid pointer") wherever TMPDIR
+// is set, even to /tmp. Windows programs keep their temporary files in the prefix.
 const std::vector<std::string> WINE{"env", "-u", "TMPDIR", "/usr/lib/wine/wine64"};
-const std::string WINESERVER = "/usr/lib/wine/wineserver";
+const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", "/usr/lib/wine/wineserver"};
+
+std::vector<std::string> withArguments(std::vector<std::string> command,
+                                       const std::vector<std::string>& arguments) {
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
 // Wine starts a Windows user land around the program: every wait gets longer.
 constexpr std::chrono::milliseconds WINE_PATIENCE = 80s;
 // No dialogs: no offer to download Mono or Gecko, no debug channels.
@@ -101,8 +107,8 @@ class WinePrefix {
     ~WinePrefix() {
         // The Wine server and the services it started outlive the program for a
         // while: end them now, and wait until they have.
-        run({WINESERVER, "-k"}, environment(), 30s);
-        run({WINESERVER, "-w"}, environment(), 30s);
+        run(withArguments(WINESERVER, {"-k"}), environment(), 30s);
+        run(withArguments(WINESERVER, {"-w"}), environment(), 30s);
     }
     fs::path path() const { return dir_.path() / "prefix"; }
     std::vector<std::string> environment() const {
@@ -123,8 +129,8 @@ struct WineViewer {
 
     static e2e::ViewerOptions options(const WinePrefix& prefix) {
         e2e::ViewerOptions options;
-        options.argv = WINE;
-        options.argv.push_back((prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string());
+        options.argv =
+            withArguments(WINE, {(prefix.path() / "drive_c" / "Quelvane" / "quelvane.exe").string()});
         options.desktop = e2e::Desktop::Openbox;
         options.environment = prefix.environment();
         options.patience = WINE_PATIENCE;
@@ -159,11 +165,9 @@ TEST(WineTemplate, Create) {
     std::vector<std::string> env = WINE_QUIET;
     env.push_back("WINEPREFIX=" + TEMPLATE.string());
     env.push_back("DISPLAY=" + server.display());
-    std::vector<std::string> bootArgv = WINE;
-    bootArgv.insert(bootArgv.end(), {"wineboot", "--init"});
-    const testsupport::CommandResult boot = run(bootArgv, env);
+    const testsupport::CommandResult boot = run(withArguments(WINE, {"wineboot", "--init"}), env);
     EXPECT_EQ(boot.status.code, 0) << boot.err;
-    const testsupport::CommandResult done = run({WINESERVER, "-w"}, env);
+    const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
     shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
