@@ -24,7 +24,8 @@ debian_entries() {
 
 # release_codename RELEASE: the codename of RELEASE, given as a codename, a suite
 # name (stable, oldstable) or a version number, as the archive's Release file
-# names it. A number is looked for among the archive's released suites.
+# names it. A number is looked for among the archive's released suites. The file
+# only names the release: mmdebstrap checks the signatures of what it installs.
 release_codename() {
     local release=$1 uri dir suite suites
     uri=$(debian_entries | awk -v codename="$(machine_codename)" '$2 == codename { print $1; exit }')
@@ -129,6 +130,7 @@ run_in_release_root() {
         echo "scripts/test --release needs root, for mmdebstrap, chroot and mount: run it with sudo" >&2
         return 1
     fi
+    private_tmp
     install_missing mmdebstrap util-linux
     codename=$(release_codename "$release")
     if [ "$codename" = "$(machine_codename)" ]; then
