@@ -3,6 +3,7 @@
 #include "debian_checks.h"
 
 #include "process.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ using testsupport::CommandResult;
 using testsupport::runCommand;
 
 // What hardening-check says of each build feature dpkg-buildflags knows, where it
-// can tell from the program: the line it prints, and for branch protection the
-// program's property note too. The format checks act at compile time alone, and
-// hardening-check cannot tell stack clash protection from the instructions.
+// can tell from the program (branch protection is below). The format checks act
+// at compile time alone, and hardening-check cannot tell stack clash protection
+// from the instructions.
 struct HardeningLine {
     std::string feature;
     std::string line;
@@ -43,11 +44,14 @@ struct BranchProtection {
     std::string debianArchitecture;
     std::string line;     // hardening-check's
     std::string property; // as readelf -n prints the note
+    // What a function so built begins with, one of them, as objdump names it:
+    // a branch target, or the signing of the return address that is one too.
+    std::vector<std::string> entries;
 };
 const std::vector<BranchProtection> BRANCH_PROTECTION{
     {"Advanced Micro Devices X86-64", "amd64", " Control flow integrity: ",
-     "x86 feature: IBT, SHSTK"},
-    {"AArch64", "arm64", " Branch Protection: ", "AArch64 feature: BTI, PAC"},
+     "x86 feature: IBT, SHSTK", {"endbr64"}},
+    {"AArch64", "arm64", " Branch Protection: ", "AArch64 feature: BTI, PAC", {"paciasp", "bti"}},
 };
 
 std::string lineStartingWith(const std::string& text, const std::string& start) {
@@ -60,13 +64,18 @@ std::string lineStartingWith(const std::string& text, const std::string& start) 
     return "";
 }
 
+// The GNU tools' prefix for a Debian architecture: x86_64-linux-gnu-, say.
+std::string toolPrefix(const std::string& architecture) {
+    const std::string triplet =
+        runCommand({"dpkg-architecture", "-a", architecture, "-qDEB_HOST_GNU_TYPE"}, "").out;
+    return triplet.substr(0, triplet.find('\n')) + "-";
+}
+
 // The start-up files the compiler for ARCHITECTURE links into every program,
 // those of them whose property note lacks PROPERTY.
 std::vector<std::string> startFilesWithout(const std::string& architecture,
                                            const std::string& property) {
-    const std::string triplet =
-        runCommand({"dpkg-architecture", "-a", architecture, "-qDEB_HOST_GNU_TYPE"}, "").out;
-    const std::string compiler = triplet.substr(0, triplet.find('\n')) + "-gcc";
+    const std::string compiler = toolPrefix(architecture) + "gcc";
     std::vector<std::string> without;
     for (const char* name : {"Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o"}) {
         const std::string printed = runCommand({compiler, "-print-file-name=" + std::string(name)}, "").out;
@@ -126,6 +135,8 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
     const CommandResult check = runCommand({"hardening-check", program.string()}, "");
     ASSERT_FALSE(check.out.empty()) << check.err;
     for (const HardeningLine& expected : HARDENING_LINES) {
+        EXPECT_NE(features.out.find("Feature: " + expected.feature + "\n"), std::string::npos)
+            << "dpkg-buildflags knows no " << expected.feature << "\n" << features.out;
         if (enabled(expected.feature)) {
             EXPECT_TRUE(lineStartingWith(check.out, expected.line + "yes") != "")
                 << expected.feature << "\n" << check.out;
@@ -162,6 +173,41 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
     const std::string debugFile =
         "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
     EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+
+    if (enabled("branch")) {
+        // The program's own code is built with branch protection, with or
+        // without the property: its main, found through the debug file's
+        // symbols, begins as such a function does.
+        const testsupport::TempDir scratch("quelvane-hardening");
+        const std::filesystem::path debug = scratch.path() / "quelvane.debug";
+        const CommandResult extracted =
+            runCommand({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - \"$2\" >\"$3\"", "sh",
+                        dbgsym.string(), debugFile, debug.string()},
+                       "");
+        ASSERT_EQ(extracted.status.code, 0) << extracted.err;
+        std::string address;
+        std::istringstream symbols(runCommand({"readelf", "-sW", debug.string()}, "").out);
+        for (std::string line; std::getline(symbols, line);) {
+            std::istringstream fields(line);
+            std::string number, value, size, type, bind, visibility, index, name;
+            fields >> number >> value >> size >> type >> bind >> visibility >> index >> name;
+            if (type == "FUNC" && name == "main") {
+                address = value;
+            }
+        }
+        ASSERT_NE(address, "") << "no main among the debug file's symbols";
+        const unsigned long start = std::stoul(address, nullptr, 16);
+        const CommandResult code = runCommand(
+            {toolPrefix(branch->debianArchitecture) + "objdump", "-d",
+             "--start-address=" + std::to_string(start), "--stop-address=" + std::to_string(start + 4),
+             program.string()},
+            "");
+        EXPECT_TRUE(std::any_of(branch->entries.begin(), branch->entries.end(),
+                                [&](const std::string& entry) {
+                                    return code.out.find(entry) != std::string::npos;
+                                }))
+            << code.out << code.err;
+    }
 }
 
 } // namespace e2e
