@@ -12,14 +12,43 @@ machine_codename() {
     (. /etc/os-release && printf '%s\n' "$VERSION_CODENAME")
 }
 
-# debian_entries: the machine's own Debian archives, one "URI SUITE COMPONENT" a
-# line, as apt reads them: those of the machine's release and its -updates and
-# -security suites (no other archive the machine may list).
+# debian_entries: the machine's own Debian archives, one "URI SUITE COMPONENT..."
+# a line, from apt's sources in either form (apt's lists need not be there yet):
+# those of the machine's release and its -updates and -security suites (no other
+# archive the machine may list).
 debian_entries() {
-    local codename
+    local codename file
     codename=$(machine_codename)
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-        awk -v codename="$codename" '$2 == codename || index($2, codename "-") == 1' | awk '!seen[$0]++'
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        case "$file" in
+        *.sources)
+            awk 'function flush(   u, s, nu, ns, uri, suite) {
+                    if (types ~ /(^|[ \t])deb([ \t]|$)/ && tolower(enabled) != "no") {
+                        nu = split(uris, uri, /[ \t]+/); ns = split(suites, suite, /[ \t]+/)
+                        for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++) print uri[u], suite[s], components
+                    }
+                    types = ""; enabled = ""; uris = ""; suites = ""; components = ""
+                }
+                /^[ \t]*#/ { next }
+                /^[ \t]*$/ { flush(); next }
+                /^[^ \t]/ {
+                    name = tolower(substr($0, 1, index($0, ":") - 1)); value = substr($0, index($0, ":") + 1)
+                    gsub(/^[ \t]+|[ \t]+$/, "", value)
+                    if (name == "types") types = value
+                    else if (name == "enabled") enabled = value
+                    else if (name == "uris") uris = value
+                    else if (name == "suites") suites = value
+                    else if (name == "components") components = value
+                }
+                END { flush() }' "$file"
+            ;;
+        *)
+            awk '$1 == "deb" { sub(/^deb[ \t]+/, ""); sub(/^\[[^]]*\][ \t]*/, ""); print }' "$file"
+            ;;
+        esac
+    done | awk -v codename="$codename" '{ if ($1 !~ /\/$/) $1 = $1 "/" }
+        $2 == codename || index($2, codename "-") == 1' | awk '!seen[$0]++'
 }
 
 # release_codename RELEASE: the codename of RELEASE, given as a codename, a suite
