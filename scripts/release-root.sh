@@ -161,6 +161,12 @@ run_in_release_root() {
     fi
     private_tmp
     install_missing mmdebstrap util-linux
+    # A private mount namespace starts by making every mount below / private,
+    # which a chroot, whose / is no mount, cannot do.
+    if ! mountpoint -q /; then
+        echo "scripts/test --release needs a machine whose / is a mount point: it cannot run inside a chroot" >&2
+        return 1
+    fi
     codename=$(release_codename "$release")
     if [ "$codename" = "$(machine_codename)" ]; then
         echo "Debian $codename is this machine's own release: run scripts/test itself" >&2
