@@ -3,12 +3,16 @@
 #include "debian_checks.h"
 
 #include "process.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -17,14 +21,70 @@ namespace {
 using testsupport::CommandResult;
 using testsupport::runCommand;
 
-bool hasLineStartingWith(const std::string& text, const std::string& start) {
+// What hardening-check says of each build feature dpkg-buildflags knows, where it
+// can tell from the program (branch protection is below). The format checks act
+// at compile time alone, and hardening-check cannot tell stack clash protection
+// from the instructions.
+struct HardeningLine {
+    std::string feature;
+    std::string line;
+};
+const std::vector<HardeningLine> HARDENING_LINES{
+    {"pie", " Position Independent Executable: "}, {"stackprotector", " Stack protected: "},
+    {"fortify", " Fortify Source functions: "},   {"relro", " Read-only relocations: "},
+    {"bindnow", " Immediate binding: "},
+};
+
+// Branch protection as each architecture has it: x86's indirect branch tracking
+// and shadow stack, which hardening-check calls control flow integrity, and
+// arm64's branch target identification and pointer authentication. The linker
+// gives the program the property only where every object linked in has it.
+struct BranchProtection {
+    std::string elfMachine; // as readelf -h names it
+    std::string debianArchitecture;
+    std::string line;     // hardening-check's
+    std::string property; // as readelf -n prints the note
+    // What a function so built begins with, one of them, as objdump names it:
+    // a branch target, or the signing of the return address that is one too.
+    std::vector<std::string> entries;
+};
+const std::vector<BranchProtection> BRANCH_PROTECTION{
+    {"Advanced Micro Devices X86-64", "amd64", " Control flow integrity: ",
+     "x86 feature: IBT, SHSTK", {"endbr64"}},
+    {"AArch64", "arm64", " Branch Protection: ", "AArch64 feature: BTI, PAC", {"paciasp", "bti"}},
+};
+
+std::string lineStartingWith(const std::string& text, const std::string& start) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (line.starts_with(start)) {
-            return true;
+            return line;
         }
     }
-    return false;
+    return "";
+}
+
+// The GNU tools' prefix for a Debian architecture: x86_64-linux-gnu-, say.
+std::string toolPrefix(const std::string& architecture) {
+    const std::string triplet =
+        runCommand({"dpkg-architecture", "-a", architecture, "-qDEB_HOST_GNU_TYPE"}, "").out;
+    return triplet.substr(0, triplet.find('\n')) + "-";
+}
+
+// The start-up files the compiler for ARCHITECTURE links into every program,
+// those of them whose property note lacks PROPERTY.
+std::vector<std::string> startFilesWithout(const std::string& architecture,
+                                           const std::string& property) {
+    const std::string compiler = toolPrefix(architecture) + "gcc";
+    std::vector<std::string> without;
+    for (const char* name : {"Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o"}) {
+        const std::string printed = runCommand({compiler, "-print-file-name=" + std::string(name)}, "").out;
+        const std::string file = std::filesystem::weakly_canonical(printed.substr(0, printed.find('\n')));
+        if (runCommand({"readelf", "-n", file}, "").out.find(property) == std::string::npos) {
+            without.push_back(file);
+        }
+    }
+    return without;
 }
 
 } // namespace
@@ -35,26 +95,70 @@ void expectLintianFindsNothing(const std::filesystem::path& changes,
     // that it would rather not run as root, which says nothing of the package.
     const CommandResult lintian =
         runCommand({"env", "TMPDIR=" + scratch.string(), "lintian", "--pedantic", "--display-info",
-                    "--display-experimental", "--fail-on",
-                    "error,warning,info,pedantic,experimental", changes.string()},
+                    "--display-experimental", changes.string()},
                    "", std::chrono::minutes(5));
     EXPECT_EQ(lintian.status.code, 0) << lintian.err;
-    EXPECT_EQ(lintian.out, "");
+    // Every tag shown is a finding, but one: the Standards-Version is the current
+    // policy's, and a lintian older than that policy says it does not know it
+    // (newer-standards-version, which it gives only then). A lintian that knows
+    // the policy checks the package against it.
+    std::string findings;
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" source: newer-standards-version ") == std::string::npos) {
+            findings += line + "\n";
+        }
+    }
+    EXPECT_EQ(findings, "");
 }
 
 void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& program,
                                              const std::filesystem::path& dbgsym) {
-    // Control-flow protection is not among Debian 12's build flags: its C start-up
-    // files carry no property note for it (x86's IBT and shadow stack, or arm64's
-    // branch protection, which hardening-check does not know), so no program of
-    // it passes that check.
-    const CommandResult check =
-        runCommand({"hardening-check", "--nocfprotection", program.string()}, "");
-    EXPECT_EQ(check.status.code, 0) << check.out << check.err;
-    for (const char* feature : {" Position Independent Executable: yes", " Stack protected: yes",
-                                " Fortify Source functions: yes", " Read-only relocations: yes",
-                                " Immediate binding: yes"}) {
-        EXPECT_TRUE(hasLineStartingWith(check.out, feature)) << feature << "\n" << check.out;
+    const std::string header = runCommand({"readelf", "-h", program.string()}, "").out;
+    const auto branch = std::find_if(BRANCH_PROTECTION.begin(), BRANCH_PROTECTION.end(),
+                                     [&](const BranchProtection& kind) {
+                                         return header.find(kind.elfMachine) != std::string::npos;
+                                     });
+    ASSERT_NE(branch, BRANCH_PROTECTION.end()) << header;
+
+    // Every feature the release's toolchain turns on for this architecture, as
+    // debian/rules asks for them all.
+    const CommandResult features = runCommand(
+        {"env", "DEB_BUILD_MAINT_OPTIONS=hardening=+all", "DEB_HOST_ARCH=" + branch->debianArchitecture,
+         "dpkg-buildflags", "--query-features", "hardening"},
+        "");
+    ASSERT_EQ(features.status.code, 0) << features.err;
+    const auto enabled = [&](const std::string& feature) {
+        return features.out.find("Feature: " + feature + "\nEnabled: yes") != std::string::npos;
+    };
+
+    const CommandResult check = runCommand({"hardening-check", program.string()}, "");
+    ASSERT_FALSE(check.out.empty()) << check.err;
+    for (const HardeningLine& expected : HARDENING_LINES) {
+        EXPECT_NE(features.out.find("Feature: " + expected.feature + "\n"), std::string::npos)
+            << "dpkg-buildflags knows no " << expected.feature << "\n" << features.out;
+        if (enabled(expected.feature)) {
+            EXPECT_TRUE(lineStartingWith(check.out, expected.line + "yes") != "")
+                << expected.feature << "\n" << check.out;
+        }
+    }
+    if (enabled("branch")) {
+        // Where the toolchain's own start-up files lack the property, no program
+        // linked with them has it, whatever its own objects have: then the check
+        // says no, and names those files.
+        const std::vector<std::string> without =
+            startFilesWithout(branch->debianArchitecture, branch->property);
+        if (without.empty()) {
+            EXPECT_NE(lineStartingWith(check.out, branch->line + "yes"), "") << check.out;
+        } else {
+            std::string named;
+            for (const std::string& file : without) {
+                named += " " + file;
+            }
+            std::cout << "No " << branch->property << " in this toolchain's start-up files"
+                      << named << ", so none in the program\n";
+            EXPECT_NE(lineStartingWith(check.out, branch->line + "no"), "") << check.out;
+        }
     }
 
     // Stripped, and the symbols in the debug package under the program's build id.
@@ -69,6 +173,41 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
     const std::string debugFile =
         "./usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
     EXPECT_NE(listing.out.find(debugFile), std::string::npos) << debugFile << "\n" << listing.out;
+
+    if (enabled("branch")) {
+        // The program's own code is built with branch protection, with or
+        // without the property: its main, found through the debug file's
+        // symbols, begins as such a function does.
+        const testsupport::TempDir scratch("quelvane-hardening");
+        const std::filesystem::path debug = scratch.path() / "quelvane.debug";
+        const CommandResult extracted =
+            runCommand({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - \"$2\" >\"$3\"", "sh",
+                        dbgsym.string(), debugFile, debug.string()},
+                       "");
+        ASSERT_EQ(extracted.status.code, 0) << extracted.err;
+        std::string address;
+        std::istringstream symbols(runCommand({"readelf", "-sW", debug.string()}, "").out);
+        for (std::string line; std::getline(symbols, line);) {
+            std::istringstream fields(line);
+            std::string number, value, size, type, bind, visibility, index, name;
+            fields >> number >> value >> size >> type >> bind >> visibility >> index >> name;
+            if (type == "FUNC" && name == "main") {
+                address = value;
+            }
+        }
+        ASSERT_NE(address, "") << "no main among the debug file's symbols";
+        const unsigned long start = std::stoul(address, nullptr, 16);
+        const CommandResult code = runCommand(
+            {toolPrefix(branch->debianArchitecture) + "objdump", "-d",
+             "--start-address=" + std::to_string(start), "--stop-address=" + std::to_string(start + 4),
+             program.string()},
+            "");
+        EXPECT_TRUE(std::any_of(branch->entries.begin(), branch->entries.end(),
+                                [&](const std::string& entry) {
+                                    return code.out.find(entry) != std::string::npos;
+                                }))
+            << code.out << code.err;
+    }
 }
 
 } // namespace e2e

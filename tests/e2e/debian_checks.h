@@ -12,7 +12,8 @@ namespace e2e {
 void expectLintianFindsNothing(const std::filesystem::path& changes,
                                const std::filesystem::path& scratch);
 
-// hardening-check's yes to every feature Debian 12 builds with, no symbol table
+// hardening-check's yes to every feature the machine's release turns on for the
+// program's architecture (dpkg-buildflags with hardening=+all), no symbol table
 // or debug information in the program, and its debug file, named by its build
 // id, in the debug-symbol package.
 void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& program,

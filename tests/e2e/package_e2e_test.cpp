@@ -79,12 +79,26 @@ std::pair<int, int> pngSize(const fs::path& file) {
     return {word(16), word(20)};
 }
 
+// The metainfo names its developer with the <developer> element that AppStream
+// 1.0 brought in for the older <developer_name>, which 1.0 reports as deprecated.
+// A validator older than 1.0 does not know the element and says so in one info
+// line: that one line alone is no issue there.
+bool isOlderValidatorsUnknownDeveloper(const std::string& line) {
+    static const bool olderValidator = [] {
+        const CommandResult version = runCommand({"appstreamcli", "--version"}, "");
+        const std::size_t at = version.out.find("AppStream version: ");
+        return at != std::string::npos && version.out.compare(at + 19, 2, "0.") == 0;
+    }();
+    return olderValidator && line.starts_with("I: ") && line.ends_with(": unknown-tag developer");
+}
+
 // appstreamcli prints one line per issue, "E: ", "W: ", "I: " or "P: " first.
 std::vector<std::string> appstreamIssues(const std::string& report) {
     std::vector<std::string> issues;
     for (const std::string& line : linesOf(report)) {
         if (line.size() > 2 && line[1] == ':' &&
-            std::string("EWIP").find(line[0]) != std::string::npos) {
+            std::string("EWIP").find(line[0]) != std::string::npos &&
+            !isOlderValidatorsUnknownDeveloper(line)) {
             issues.push_back(line);
         }
     }

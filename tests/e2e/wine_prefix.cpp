@@ -38,9 +38,10 @@ WinePrefix::WinePrefix(const fs::path& templateDir, std::string wineServer)
 
 WinePrefix::~WinePrefix() {
     // The Wine server and the services it started outlive the program for a
-    // while: end them now, and wait until they have.
-    runToEnd({wineServer_, "-k"}, environment());
-    runToEnd({wineServer_, "-w"}, environment());
+    // while: end them now, and wait until they have. Without TMPDIR, as the
+    // viewer is started (tests/CMakeLists.txt): Wine 10 aborts wherever it is set.
+    runToEnd({"env", "-u", "TMPDIR", wineServer_, "-k"}, environment());
+    runToEnd({"env", "-u", "TMPDIR", wineServer_, "-w"}, environment());
 }
 
 } // namespace e2e

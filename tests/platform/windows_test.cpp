@@ -32,9 +32,17 @@ const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
 // The reverse-DNS id that names the icons in data/icons/.
 const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
-const std::string WINE =
-    "/usr/lib/wine/wine64"; // Debian's wine64 (no /usr/bin/wine without `wine`)
-const std::string WINESERVER = "/usr/lib/wine/wineserver";
+// Debian's wine64 (no /usr/bin/wine without `wine`) and its server, as the one
+// suite starts them (tests/CMakeLists.txt): without TMPDIR, for Wine 10 aborts as
+// it starts ("free(): invalid pointer") wherever TMPDIR is set, even to /tmp.
+const std::vector<std::string> WINE{"env", "-u", "TMPDIR", "/usr/lib/wine/wine64"};
+const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", "/usr/lib/wine/wineserver"};
+
+std::vector<std::string> withArguments(std::vector<std::string> command,
+                                       const std::vector<std::string>& arguments) {
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
 // No dialogs: no offer to download Mono or Gecko, no debug channels.
 const std::vector<std::string> WINE_QUIET{"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
 
@@ -86,9 +94,9 @@ TEST(WineTemplate, Create) {
     std::vector<std::string> env = WINE_QUIET;
     env.push_back("WINEPREFIX=" + TEMPLATE.string());
     env.push_back("DISPLAY=" + server.display());
-    const testsupport::CommandResult boot = run({WINE, "wineboot", "--init"}, env);
+    const testsupport::CommandResult boot = run(withArguments(WINE, {"wineboot", "--init"}), env);
     EXPECT_EQ(boot.status.code, 0) << boot.err;
-    const testsupport::CommandResult done = run({WINESERVER, "-w"}, env);
+    const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
     shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
