@@ -123,6 +123,9 @@ set -eu
 # The first process of the namespace, so bash: it reaps the processes left to it
 # as an init would.
 root=$1 archives=$2 user=$3 command=$4
+# The root a mount of its own, as a booted machine'"'"'s / is, so that what runs in it
+# can make a private mount namespace of its own too (scripts/autopkgtest does).
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
