@@ -34,7 +34,7 @@ constexpr Licence LICENCES[] = {
     {"MIT License", "MIT", "Expat"},
 };
 
-// The main categories of the freedesktop.org menu specification: an entry is
+// The main categories of the freedesktop.org desktop menu standard: an entry is
 // listed under these, the others only refine them.
 constexpr const char* MAIN_CATEGORIES[] = {
     "AudioVideo", "Audio",  "Video",   "Development", "Education", "Game",    "Graphics",
