@@ -60,6 +60,8 @@ Build readBuild(const std::string& file) {
             const std::size_t at = value.find(' ');
             read.frameX = std::stoi(value.substr(0, at));
             read.frameY = std::stoi(value.substr(at + 1));
+        } else if (key == "frame-reach") {
+            read.frameReach = std::stoi(value);
         } else if (key == "pipe") {
             read.pipeBuffered = value == "buffered";
         } else if (key == "system-key") {

@@ -31,9 +31,12 @@ struct Build {
     std::vector<Desktop> desktops;
     // Where the window manager's frame of the window lands: where the program
     // asked for, or, under Wine, where a Windows window's frame at that place
-    // leaves its client area, which the X frame then surrounds.
+    // leaves its client area, which the X frame then surrounds. That depends on
+    // the frame metrics of Wine's own (its versions differ), so it may lie up to
+    // frameReach pixels right of and below the corner.
     int frameX = 100;
     int frameY = 100;
+    int frameReach = 0;
     // Whether standard output into a pipe waits in the C runtime's buffer until
     // the program ends (glibc), or goes out as it is written (Windows').
     bool pipeBuffered = true;

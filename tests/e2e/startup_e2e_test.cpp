@@ -55,12 +55,14 @@ TEST_P(Window, TitledWindowOfTheRightSizeAndPlace) {
         EXPECT_GT(extents->top, extents->bottom); // the title bar
         const testsupport::Geometry frame = testsupport::windowGeometry(display, outer);
         const e2e::Build& build = e2e::build();
-        EXPECT_EQ(frame.x, build.frameX);
-        EXPECT_EQ(frame.y, build.frameY);
+        EXPECT_GE(frame.x, build.frameX);
+        EXPECT_LE(frame.x, build.frameX + build.frameReach);
+        EXPECT_GE(frame.y, build.frameY);
+        EXPECT_LE(frame.y, build.frameY + build.frameReach);
         EXPECT_EQ(frame.width, 350 + extents->left + extents->right);
         EXPECT_EQ(frame.height, 350 + extents->top + extents->bottom);
-        EXPECT_EQ(client.x, build.frameX + extents->left);
-        EXPECT_EQ(client.y, build.frameY + extents->top);
+        EXPECT_EQ(client.x, frame.x + extents->left);
+        EXPECT_EQ(client.y, frame.y + extents->top);
     }
     EXPECT_TRUE(viewer.running());
 }

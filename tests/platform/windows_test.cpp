@@ -379,14 +379,16 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     ASSERT_FALSE(major.empty()) << version;
 
     // The compilers that made the program's objects and the libraries linked
-    // in each left their version in it: GCC of that one major version only.
+    // in each left their version in it: the program's own and GCC's runtime are
+    // this compiler's. (The mingw-w64 runtime keeps the mark of the GCC that built
+    // its package, which may be an older one, as on Debian 13.)
     const std::regex ident(R"(GCC: \(GNU\) ([0-9]+))");
-    int idents = 0;
+    std::set<std::string> marks;
     for (auto it = std::sregex_iterator(exe.begin(), exe.end(), ident);
-         it != std::sregex_iterator(); ++it, ++idents) {
-        EXPECT_EQ((*it)[1], major) << (*it)[0];
+         it != std::sregex_iterator(); ++it) {
+        marks.insert((*it)[1]);
     }
-    EXPECT_GT(idents, 0);
+    EXPECT_TRUE(marks.contains(major)) << "no object of GCC " << major << " in the program";
 
     const std::string gcc = readFile(dir.path() / "licenses" / "gcc-runtime.txt");
     EXPECT_NE(gcc.find("GCC " + major), std::string::npos);
