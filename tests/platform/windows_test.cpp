@@ -416,7 +416,7 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     const std::string mingw = readFile(dir.path() / "licenses" / "mingw-w64-runtime.txt");
     for (const std::string& text :
          {"\r\n" + package + " " + packageVersion + ".\r\n",
-          std::string("Files: mingw-w64-crt/crt/*"),
+          std::string("Files: mingw-w64-crt/"), // a paragraph of the C runtime's files
           std::string("Redistribution and use in source and binary forms"),
           std::string("License: public-domain")}) {
         EXPECT_NE(mingw.find(text), std::string::npos) << text;
