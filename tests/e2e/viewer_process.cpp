@@ -416,7 +416,11 @@ std::string Viewer::expectQuitWithCredits() {
     EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
     EXPECT_EQ(status.code, 1) << "exit status";
     std::string out = process_->collectStdout();
-    EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n" << out;
+    // Its errors too: a sanitizer build that ends on a finding of its own exits
+    // before the output it buffered is written, and says why only there.
+    EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n"
+                                                     << out << "\nstandard error:\n"
+                                                     << process_->collectStderr();
     return out;
 }
 

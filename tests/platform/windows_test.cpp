@@ -436,8 +436,8 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
 TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
     e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
     const testsupport::CommandResult property =
-        run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype",
-             "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+        run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype", "-f",
+             "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
             {});
     ASSERT_EQ(property.status.code, 0) << property.err;
     const std::size_t equals = property.out.find('=');
