@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "process.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +45,12 @@ constexpr const char* MAIN_CATEGORIES[] = {
 // A <developer> element, in the form that names the developer with a <name>.
 const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot read " << file;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::linesOf;
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+// Every file a fact is read from must be there: an empty text would agree with nothing.
+std::string readFile(const fs::path& file) {
+    EXPECT_TRUE(fs::is_regular_file(file)) << "cannot read " << file;
+    return testsupport::readFile(file);
 }
 
 std::string firstLine(const std::string& text) {

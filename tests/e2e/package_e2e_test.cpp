@@ -5,6 +5,7 @@
 #include "icon_checks.h"
 #include "installed_metadata.h"
 #include "temp_dir.h"
+#include "text_file.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -37,21 +38,8 @@ const fs::path PACKAGE_DIR = QUELVANE_PACKAGE_DIR;
 // machine running the suite.
 constexpr auto BUILD_TIMEOUT = std::chrono::minutes(12);
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using testsupport::linesOf;
+using testsupport::readFile;
 
 // The last part of a long build log, for a failure message.
 std::string tail(const std::string& text) {

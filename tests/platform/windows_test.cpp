@@ -3,6 +3,7 @@
 // and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
 #include "icon_checks.h"
 #include "temp_dir.h"
+#include "text_file.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,7 @@ std::vector<std::string> withArguments(std::vector<std::string> command,
 // No dialogs: no offer to download Mono or Gecko, no debug channels.
 const std::vector<std::string> WINE_QUIET{"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readFile;
 
 // Runs a command to its end with more environment; its output and status.
 testsupport::CommandResult run(const std::vector<std::string>& argv,
