@@ -45,6 +45,20 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
     if (!testsupport::waitUntil(found, patience)) {
         throw std::runtime_error("no menu opened within " + seconds(patience));
     }
+    // Wine hands its menu windows to the window manager, which frames each one
+    // anew whenever it is shown, and Wine routes the pointer by its own idea of
+    // where its windows lie. That idea comes from the ConfigureNotify events its
+    // windows get: on a busy machine Wine may read the place of the menu from
+    // one that reached it after the framing, while the new frame still lay at
+    // 0, 0, and Openbox, which leaves the window where it asked to be, sends no
+    // event that says otherwise. Wine then takes the menu to lie at 0, 0, passes
+    // the pointer over it to the window beneath, and no entry ever lights. The
+    // frame is in its place once it shows: the event a window manager sends a
+    // client it has moved says so to Wine, before the pointer comes.
+    if (testsupport::windowNumber(testsupport::topLevelWindow(display, opened)) !=
+        testsupport::windowNumber(opened)) {
+        testsupport::announcePlace(display, opened);
+    }
     return opened;
 }
 
@@ -91,28 +105,14 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
     return true;
 }
 
-// Points at an entry of a menu window and waits until it shows highlighted. A
-// menu that missed the pointer's arrival, still being mapped or placed when it
-// came (Wine's, now and then), gets it again: every half second the pointer
-// goes to the entry where the menu is now, a pixel aside and back.
+// Points at an entry of a menu window and waits until it shows highlighted.
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
                       std::size_t count, const std::string& label,
                       std::chrono::milliseconds patience) {
-    bool aside = false;
-    const auto point = [&] {
-        const auto [x, y] = entryCentre(testsupport::windowGeometry(display, menu), index, count);
-        testsupport::xdotool(display,
-                             {"mousemove", std::to_string(x + (aside ? 1 : 0)), std::to_string(y)});
-    };
-    point();
-    auto next = std::chrono::steady_clock::now() + 500ms;
+    const auto [x, y] = entryCentre(testsupport::windowGeometry(display, menu), index, count);
+    testsupport::xdotool(display, {"mousemove", std::to_string(x), std::to_string(y)});
     const auto shown = [&] {
         try {
-            if (std::chrono::steady_clock::now() >= next) {
-                aside = !aside;
-                point();
-                next = std::chrono::steady_clock::now() + 500ms;
-            }
             return highlighted(testsupport::grabWindow(display, menu), index, count);
         } catch (const std::runtime_error&) {
             return false; // not shown yet
