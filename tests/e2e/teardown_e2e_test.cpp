@@ -110,6 +110,29 @@ TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
+// Host only, as above. A sanitizer that stops the viewer on a finding of its
+// own ends it with the output it buffered unwritten, the credits among them: the
+// failure says first what the sanitizer found, not only that the credits are missing.
+TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
+    const std::string script = "\"$0\" >/dev/null; "
+                               "echo '==7==ERROR: LeakSanitizer: detected memory leaks' >&2; "
+                               "echo 'SUMMARY: AddressSanitizer: 188 byte(s) leaked' >&2; exit 1";
+    e2e::Viewer viewer(std::vector<std::string>{"sh", "-c", script, QUELVANE_BINARY});
+    testing::TestPartResultArray failures;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        viewer.quitWithEscape();
+    }
+    ASSERT_GE(failures.size(), 2) << "the sanitizer's finding and the missing credits";
+    const std::string first = failures.GetTestPartResult(0).message();
+    EXPECT_NE(first.find("its sanitizer stopped the viewer"), std::string::npos) << first;
+    EXPECT_NE(first.find("ERROR: LeakSanitizer: detected memory leaks\n"
+                         "SUMMARY: AddressSanitizer: 188 byte(s) leaked\n"),
+              std::string::npos)
+        << first;
+}
+
 class Teardown : public testing::TestWithParam<e2e::Desktop> {};
 
 TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace e2e {
 
@@ -137,6 +138,30 @@ bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsu
         }
     }
     return true;
+}
+
+// What a sanitizer said when it stopped the viewer, its finding and its summary,
+// or nothing. A sanitizer build ends the process on a finding of its own with
+// an exit status of its own choosing, before the output it buffered is written,
+// so what it found is the first thing to tell.
+std::string sanitizerFinding(const std::string& errors) {
+    std::string finding;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        std::size_t end = errors.find('\n', start);
+        if (end == std::string::npos) {
+            end = errors.size();
+        }
+        const std::string_view line(errors.data() + start, end - start);
+        const bool reported = line.find("Sanitizer") != std::string_view::npos &&
+                              (line.find("ERROR: ") != std::string_view::npos ||
+                               line.starts_with("SUMMARY: "));
+        if (reported || line.find(": runtime error: ") != std::string_view::npos) {
+            finding.append(line).append("\n");
+        }
+        start = end + 1;
+    }
+    return finding;
 }
 
 ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
@@ -307,9 +332,13 @@ testsupport::Image Viewer::screenshot() const {
     const bool done = testsupport::waitUntil(drawn, options_.patience);
     if (!process_->running()) {
         const testsupport::ExitStatus status = *process_->wait(0ms);
+        const std::string errors = process_->collectStderr();
+        const std::string finding = sanitizerFinding(errors);
         throw std::runtime_error(
-            std::string("the viewer ended (") + (status.exited ? "exit status " : "signal ") +
-            std::to_string(status.code) + ") while a picture of it was awaited");
+            (finding.empty() ? "" : "its sanitizer stopped the viewer:\n" + finding) +
+            "the viewer ended (" + (status.exited ? "exit status " : "signal ") +
+            std::to_string(status.code) + ") while a picture of it was awaited; its errors:\n" +
+            errors);
     }
     if (!done) {
         throw std::runtime_error("the viewer showed no drawn frame within " +
@@ -408,6 +437,9 @@ testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) 
         ADD_FAILURE() << "the viewer did not end within " << seconds(patience);
         return {false, 0};
     }
+    const std::string errors = process_->collectStderr();
+    const std::string finding = sanitizerFinding(errors);
+    EXPECT_EQ(finding, "") << "its sanitizer stopped the viewer; its errors:\n" << errors;
     return *status;
 }
 
@@ -416,8 +448,6 @@ std::string Viewer::expectQuitWithCredits() {
     EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
     EXPECT_EQ(status.code, 1) << "exit status";
     std::string out = process_->collectStdout();
-    // Its errors too: a sanitizer build that ends on a finding of its own exits
-    // before the output it buffered is written, and says why only there.
     EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n"
                                                      << out << "\nstandard error:\n"
                                                      << process_->collectStderr();
