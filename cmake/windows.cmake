@@ -5,14 +5,14 @@
 include(ExternalProject)
 
 # freeglut from Debian's source package of the machine's release, the version
-# `apt-get source` fetches (scripts/freeglut-source), asked once a build tree.
+# `apt-get source` fetches (freeglut-source), asked once a build tree.
 # The fetched source and the library built from it stay under the checkout's
 # build/ for each version, so that a fresh build tree fetches nothing again.
 set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE PATH
     "Where freeglut's fetched source and its Windows build are kept, a folder a version")
 if(NOT QUELVANE_FREEGLUT_VERSION)
     execute_process(
-        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/freeglut-source version
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/freeglut-source version
             ${QUELVANE_FREEGLUT_CACHE}/apt
         OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE
         COMMAND_ERROR_IS_FATAL ANY)
@@ -26,7 +26,7 @@ set(freeglut_install ${freeglut_dir}/install)
 # no build path goes into it.
 ExternalProject_Add(freeglut_windows
     PREFIX ${PROJECT_BINARY_DIR}/freeglut
-    DOWNLOAD_COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/freeglut-source fetch
+    DOWNLOAD_COMMAND ${CMAKE_CURRENT_LIST_DIR}/freeglut-source fetch
         ${QUELVANE_FREEGLUT_CACHE}/apt ${QUELVANE_FREEGLUT_VERSION} ${freeglut_dir}/source
     UPDATE_COMMAND ""
     SOURCE_DIR ${FREEGLUT_SOURCE_DIR}
@@ -67,9 +67,9 @@ function(quelvane_windows_program target)
     find_program(ICOTOOL icotool REQUIRED)
     set(pictures)
     foreach(size 16 32 48)
-        list(APPEND pictures ${PROJECT_SOURCE_DIR}/data/icons/org.example.ondrel_brastel.quelvane-${size}.png)
+        list(APPEND pictures ${PROJECT_SOURCE_DIR}/data/icons/${QUELVANE_APP_ID}-${size}.png)
     endforeach()
-    set(large ${PROJECT_SOURCE_DIR}/data/icons/org.example.ondrel_brastel.quelvane-256.png)
+    set(large ${PROJECT_SOURCE_DIR}/data/icons/${QUELVANE_APP_ID}-256.png)
     set(icon ${PROJECT_BINARY_DIR}/quelvane.ico)
     add_custom_command(OUTPUT ${icon}
         COMMAND ${ICOTOOL} --create --output=${icon} ${pictures} --raw=${large}
@@ -93,7 +93,8 @@ function(quelvane_windows_program target)
     # a README for Windows users, NAME=FILE each, in this order. The notices of
     # the GCC and mingw-w64 runtimes are those of the compiler this build uses,
     # from the Debian packages that ship it.
-    set(zip ${PROJECT_BINARY_DIR}/quelvane-${PROJECT_VERSION}-windows-x64.zip)
+    # The zip alone in a folder of its own, which the target empties first.
+    set(zip ${PROJECT_BINARY_DIR}/zip/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.zip)
     set(notices ${PROJECT_BINARY_DIR}/licences)
     set(files
         quelvane.exe=$<TARGET_FILE:${target}>
@@ -104,6 +105,8 @@ function(quelvane_windows_program target)
         licenses/gcc-runtime.txt=${notices}/gcc-runtime.txt)
     find_program(PYTHON3 python3 REQUIRED)
     add_custom_target(zip
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/zip
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/zip
         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
         COMMAND ${PYTHON3} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-zip.py
             ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}

@@ -1,6 +1,9 @@
 // Which build of the viewer the end-to-end tests drive: the host's own, or one for
-// another platform run through its runtime (Wine, qemu), as CMake describes it.
+// another platform run through its runtime (Wine, qemu), as its row in the table
+// of builds in tests/CMakeLists.txt describes it.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +14,8 @@ namespace e2e {
 
 // What runs on the private X server besides the viewer: nothing, so that no
 // window is reparented and the keyboard follows the pointer, or Openbox, which
-// puts the window in a decorated frame and gives it the focus.
+// puts the window in a decorated frame and gives it the focus. A test on a
+// desktop is named after it, Suite.Test/Bare or Suite.Test/Openbox (desktopName).
 enum class Desktop { Bare, Openbox };
 
 struct Build {
@@ -26,16 +30,17 @@ struct Build {
     bool crlfLines = false;
     // The most any one wait for the viewer may take: for its window, a frame, a
     // changed picture, a menu or its end. Wine and emulation take longer.
-    std::chrono::milliseconds patience{std::chrono::seconds(20)};
-    // The desktops its tests run on, the first for the tests that name none.
+    std::chrono::milliseconds patience{};
+    // The desktops its tests run on, the first for the tests that name none: the
+    // tests over desktops are instantiated for these alone.
     std::vector<Desktop> desktops;
     // Where the window manager's frame of the window lands: where the program
     // asked for, or, under Wine, where a Windows window's frame at that place
     // leaves its client area, which the X frame then surrounds. That depends on
     // the frame metrics of Wine's own (its versions differ), so it may lie up to
     // frameReach pixels right of and below the corner.
-    int frameX = 100;
-    int frameY = 100;
+    int frameX = 0;
+    int frameY = 0;
     int frameReach = 0;
     // Whether standard output into a pipe waits in the C runtime's buffer until
     // the program ends (glibc), or goes out as it is written (Windows').
@@ -48,10 +53,16 @@ struct Build {
     std::string wineServer;
 };
 
-// The build named by the file in QUELVANE_E2E_BUILD, read once; the host's own
-// without it. The file has one "key value" a line; keys that take several
-// values (command, probe, environment, desktop, system-key) come once for each.
+// The build this test program drives, read once from the description that CMake
+// writes for it (BUILD_DESCRIPTION, a file of one "key value" a line; keys that
+// take several values, command, probe, environment, desktop and system-key,
+// come once for each).
 const Build& build();
+extern const char* const BUILD_DESCRIPTION;
+
+// The name a test on that desktop carries, and the words that say where it ran.
+std::string desktopName(const testing::TestParamInfo<Desktop>& info);
+void PrintTo(Desktop desktop, std::ostream* out);
 
 // The text as the build's program writes it on its console.
 std::string consoleText(const std::string& text);

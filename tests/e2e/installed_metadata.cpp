@@ -395,6 +395,9 @@ std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
     std::vector<ControlParagraph> paragraphs(1);
     std::string name;
     for (const std::string& line : linesOf(text)) {
+        if (line.starts_with('#')) {
+            continue; // a comment, as debian/control and debian/tests/control may hold
+        }
         if (line.empty()) {
             if (!paragraphs.back().empty()) {
                 paragraphs.emplace_back();

@@ -18,8 +18,9 @@ void expectMetadataTellsTheTruth(const std::filesystem::path& usr,
                                  const std::filesystem::path& manual);
 
 // The paragraphs of a file in Debian's control format (debian/control,
-// debian/copyright, a package's control fields): each field's value without the
-// space after the colon, continuation lines joined to it with newlines.
+// debian/copyright, debian/tests/control, a package's control fields): each
+// field's value without the space after the colon, continuation lines joined to
+// it with newlines, comment lines left out. The tests' one reader of the format.
 using ControlParagraph = std::map<std::string, std::string>;
 std::vector<ControlParagraph> controlParagraphs(const std::string& text);
 

@@ -231,7 +231,7 @@ TEST_P(Keys, OnlyEscapeDoesAnything) {
     viewer.quitWithEscape();
 }
 
-INSTANTIATE_TEST_SUITE_P(, Menu, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
-INSTANTIATE_TEST_SUITE_P(, Keys, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Menu, testing::ValuesIn(e2e::build().desktops), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Keys, testing::ValuesIn(e2e::build().desktops), e2e::desktopName);
 
 } // namespace

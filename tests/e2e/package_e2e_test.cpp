@@ -1,6 +1,6 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
-// scripts/package builds it with Debian's own tools, checked with those tools:
-// lintian, reprotest and autopkgtest among them.
+// the deb target builds it with Debian's own tools, checked with those tools:
+// lintian, reprotest, autopkgtest and piuparts among them.
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
@@ -30,9 +30,19 @@ using testsupport::runCommand;
 
 // The reverse-DNS id that names the desktop entry, the icons and the metainfo.
 const std::string APP_ID = QUELVANE_APP_ID;
+// The Debian package's name, the project's; its version, the project's too.
+const std::string PACKAGE = QUELVANE_PROJECT_NAME;
+const std::string VERSION = QUELVANE_VERSION;
+// The installed program, and the manual named after it.
+const std::string PROGRAM = std::string(QUELVANE_BINDIR) + "/" + QUELVANE_COMMAND;
+const std::string MANUAL = std::string(QUELVANE_COMMAND) + ".1";
+// The sizes of the icons that data/icons/ holds.
+constexpr int ICON_SIZES[] = {QUELVANE_ICON_SIZES};
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// Where the DebianPackageFixture.Build test has run scripts/package once for
-// every test of this run that needs the package.
+// Throw-away roots of a Debian release.
+const fs::path DEBIAN_ROOT = SOURCE_DIR / "cmake/debian-root";
+// Where the DebianPackageFixture.Build test has built the package once (the deb
+// target) for every test of this run that needs it.
 const fs::path PACKAGE_DIR = QUELVANE_PACKAGE_DIR;
 // Two package builds and a Debian root take a minute or two; this is for a slow
 // machine running the suite.
@@ -96,7 +106,7 @@ std::vector<std::string> appstreamIssues(const std::string& report) {
 // The program, desktop entry, icons, AppStream metainfo and manual under usr/,
 // each checked by the tool a desktop or software centre relies on.
 void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
-    const fs::path program = usr / "bin/quelvane";
+    const fs::path program = usr / PROGRAM;
     ASSERT_TRUE(fs::is_regular_file(program));
     EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
 
@@ -106,8 +116,8 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     EXPECT_EQ(valid.status.code, 0);
     EXPECT_EQ(valid.out + valid.err, "");
 
-    // Every size a desktop asks for, from the panel's 16 px to a software centre's 256.
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    // Every size there is an icon of, from the panel's 16 px to a software centre's 256.
+    for (int size : ICON_SIZES) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
@@ -152,14 +162,9 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
                                              "");
     ASSERT_EQ(install.status.code, 0) << install.err;
     // Uncompressed: debhelper compresses the manual in the package.
-    expectDesktopLayout(root.path() / "usr", "quelvane.1");
+    expectDesktopLayout(root.path() / "usr", MANUAL);
 }
 
-// copySource SOURCE TARGET: the files a fresh clone of SOURCE has, copied to TARGET.
-CommandResult copySource(const fs::path& from, const fs::path& to) {
-    return bash("cd \"$1\" && source scripts/setup-common.sh && copy_source \"$2\"",
-                {from.string(), to.string()});
-}
 
 struct Package {
     fs::path deb;
@@ -173,12 +178,14 @@ std::string architecture() {
     return arch.out.substr(0, arch.out.find('\n'));
 }
 
-// What scripts/package leaves in its output folder, if it is all there.
+// What the deb target leaves in its output folder, if it is all there.
 std::optional<Package> packageIn(const fs::path& out) {
     const std::string arch = architecture();
-    Package made{out / ("quelvane_1.0.0_" + arch + ".deb"),
-                 out / ("quelvane-dbgsym_1.0.0_" + arch + ".deb"), out / "quelvane_1.0.0.dsc",
-                 out / ("quelvane_1.0.0_" + arch + ".changes")};
+    const std::string version = "_" + VERSION;
+    Package made{out / (PACKAGE + version + "_" + arch + ".deb"),
+                 out / (PACKAGE + "-dbgsym" + version + "_" + arch + ".deb"),
+                 out / (PACKAGE + version + ".dsc"),
+                 out / (PACKAGE + version + "_" + arch + ".changes")};
     if (!fs::is_regular_file(made.deb) || !fs::is_regular_file(made.dbgsym) ||
         !fs::is_regular_file(made.dsc) || !fs::is_regular_file(made.changes)) {
         return std::nullopt;
@@ -216,27 +223,25 @@ TEST_F(DebianPackage, LintianFindsNothingAtAll) {
 }
 
 TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
-    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr/bin/quelvane", package().dbgsym);
+    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr" / PROGRAM, package().dbgsym);
 }
 
 TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
-    expectDesktopLayout(root() / "usr", "quelvane.1.gz");
+    expectDesktopLayout(root() / "usr", MANUAL + ".gz");
 
     // Nothing more and nothing less, all root's.
-    const std::set<std::string> expected{
-        "./usr/bin/quelvane",
+    std::set<std::string> expected{
+        "./usr/" + PROGRAM,
         "./usr/share/applications/" + APP_ID + ".desktop",
-        "./usr/share/doc/quelvane/changelog.gz",
-        "./usr/share/doc/quelvane/copyright",
-        "./usr/share/icons/hicolor/128x128/apps/" + APP_ID + ".png",
-        "./usr/share/icons/hicolor/16x16/apps/" + APP_ID + ".png",
-        "./usr/share/icons/hicolor/256x256/apps/" + APP_ID + ".png",
-        "./usr/share/icons/hicolor/32x32/apps/" + APP_ID + ".png",
-        "./usr/share/icons/hicolor/48x48/apps/" + APP_ID + ".png",
-        "./usr/share/icons/hicolor/64x64/apps/" + APP_ID + ".png",
-        "./usr/share/man/man1/quelvane.1.gz",
+        "./usr/share/doc/" + PACKAGE + "/changelog.gz",
+        "./usr/share/doc/" + PACKAGE + "/copyright",
+        "./usr/share/man/man1/" + MANUAL + ".gz",
         "./usr/share/metainfo/" + APP_ID + ".metainfo.xml",
     };
+    for (int size : ICON_SIZES) {
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        expected.insert("./usr/share/icons/hicolor/" + dir + "/apps/" + APP_ID + ".png");
+    }
     const CommandResult listing = runCommand({"dpkg-deb", "-c", package().deb}, "");
     std::set<std::string> files;
     for (const std::string& line : linesOf(listing.out)) {
@@ -273,7 +278,7 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
 TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
     // The copyright file is debian/copyright, and grants the licence of LICENSE,
     // word for word.
-    const std::string copyrightText = readFile(root() / "usr/share/doc/quelvane/copyright");
+    const std::string copyrightText = readFile(root() / "usr/share/doc" / PACKAGE / "copyright");
     EXPECT_EQ(copyrightText, readFile(SOURCE_DIR / "debian/copyright"));
     const std::vector<std::string> copyright = linesOf(copyrightText);
     ASSERT_FALSE(copyright.empty());
@@ -293,7 +298,7 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
 
     // The changelog is debian/changelog, compressed as Debian keeps it.
     const CommandResult changelog =
-        runCommand({"zcat", root() / "usr/share/doc/quelvane/changelog.gz"}, "");
+        runCommand({"zcat", root() / "usr/share/doc" / PACKAGE / "changelog.gz"}, "");
     EXPECT_EQ(changelog.status.code, 0);
     // Its newest entry, the metainfo's release of this version on its date, is
     // checked with the rest of the metadata in expectDesktopLayout.
@@ -301,91 +306,112 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
 }
 
 TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
-    e2e::Viewer viewer({(root() / "usr/bin/quelvane").string()});
+    e2e::Viewer viewer({(root() / "usr" / PROGRAM).string()});
     EXPECT_TRUE(viewer.running());
     viewer.quitWithEscape();
 }
 
-// Whether this user can mount a disorderfs: libfuse opens /dev/fuse for reading
-// and writing itself, and a user other than root mounts through fusermount3
-// (through fusermount, for a disorderfs built with FUSE 2), which must be setuid
-// root and allowed to gain that: no_new_privs, set in some containers, forbids
-// it. Says on standard error why not.
-const char* const FUSE_USABLE = R"sh(
-if ! { : <>/dev/fuse; } 2>/dev/null; then
-    echo "this user cannot open /dev/fuse for reading and writing" >&2
-    exit 1
-fi
-[ "$(id -u)" -eq 0 ] && exit 0
-command -v fusermount3 >/dev/null || { echo "there is no fusermount3" >&2; exit 1; }
-for name in fusermount3 fusermount; do
-    program=$(command -v "$name") || continue
-    if [ ! -u "$program" ] || [ "$(stat -L -c %u "$program")" -ne 0 ]; then
-        echo "$program is not setuid root" >&2
-        exit 1
+// Runs a command with a fresh copy of a throw-away root of a Debian release
+// (cmake/debian-root), RELEASE a name it knows (machine, newer, a codename), a
+// root of KIND; each argument @ROOT@ is the copy's path.
+CommandResult inRoot(const std::string& release, const std::string& kind,
+                     const std::vector<std::string>& command) {
+    std::vector<std::string> argv{DEBIAN_ROOT.string(), "run", release, kind};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return runCommand(argv, "", BUILD_TIMEOUT);
+}
+
+// The release that debian-root names so, as a codename; empty where there is none.
+std::string codename(const std::string& name) {
+    const CommandResult asked = runCommand({DEBIAN_ROOT.string(), "codename", name}, "");
+    EXPECT_EQ(asked.status.code, 0) << asked.err;
+    return asked.out.substr(0, asked.out.find('\n'));
+}
+
+// reprotest, in a build root of the machine's release holding the Build-Depends
+// and reprotest with what its variations use, builds a fresh copy of the source
+// twice with dpkg-buildpackage, the second time under every variation it can
+// apply there, and compares the binary and source packages byte for byte:
+// another build path (a longer one), time (faketime), time zone, locale, umask,
+// environment, PATH, HOME, kernel name and personality, ASLR, number of CPUs,
+// host and domain name (in a namespace of its own), and the order in which
+// directories list their files (disorderfs, through FUSE). Left out: user_group,
+// which needs a second user that sudo switches to (Debian 12's sudo refuses the
+// `sudo -h localhost` reprotest calls it with); and, each with its reason, host
+// and domain name where no namespace can be made, and the file order where
+// /dev/fuse cannot be opened (in containers and CI runners it is often missing).
+const char* const REPROTEST = R"sh(
+set -eu
+root=$1 tools=$2 source=$3 build=$4
+"$tools/copy-source" "$source" "$root/build/quelvane"
+"$tools/debian-root" enter "$root" /bin/bash -ec '
+    export DEBIAN_FRONTEND=noninteractive
+    apt=(apt-get -q -y -o APT::Install-Recommends=false)
+    "${apt[@]}" update >/dev/null
+    "${apt[@]}" install reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal git \
+        >/dev/null
+    "${apt[@]}" build-dep /build/quelvane >/dev/null
+    variations=+all,-user_group
+    if ! unshare -r --uts true 2>/dev/null; then
+        variations+=,-domain_host
+        echo "left out: domain_host: no user namespace can be made here"
     fi
-done
-if ! grep -qx 'NoNewPrivs:[[:space:]]*0' /proc/self/status; then
-    echo "this process may not gain privileges: fusermount3 cannot mount for it" >&2
-    exit 1
-fi
+    if ! { : <>/dev/fuse; } 2>/dev/null; then
+        variations+=,-fileordering
+        echo "left out: fileordering: /dev/fuse cannot be opened for reading and writing"
+    fi
+    cd /build/quelvane
+    exec reprotest --verbosity 1 --min-cpus 2 --store-dir /build/store --variations "$variations" \
+        -c "$1" . "build/out/*.deb build/out/*.dsc build/out/*.tar.xz" -- null' bash "$build"
 )sh";
 
-// reprotest builds a fresh copy of the source twice with scripts/package, the
-// second time under every variation it can apply here, and compares the binary
-// and source packages byte for byte: another build path (a longer one), time
-// (faketime), time zone, locale, umask, environment, PATH, HOME, kernel name and
-// personality, ASLR, number of CPUs, host and domain name (in a namespace of
-// its own), and the order in which directories list their files (disorderfs,
-// through FUSE). Left out: user_group, which needs sudo and a second user: Debian
-// 12's sudo refuses the `sudo -h localhost` reprotest calls it with, and adding
-// a user would change the machine; host and domain name where the machine lets
-// no process make a namespace of its own (inside a chroot, say); and the file
-// order where this user cannot mount with FUSE (in containers and CI runners,
-// /dev/fuse is often root's alone). The copy has no .git, so scripts/package
-// takes its plain-copy fallback.
+// How the deb target makes the packages, each build of reprotest's once: the
+// binary packages built where reprotest put the source, and the source package
+// from the files git does not ignore there, copied into a folder named as the
+// package (its tarball's top folder), whatever the build path's name.
+const char* const BUILD_BOTH = R"sh(set -e
+dpkg-buildpackage --build=binary --no-sign -Jauto
+work=$(mktemp -d)
+cmake/copy-source . "$work/quelvane"
+(cd "$work" && dpkg-source --build quelvane >/dev/null)
+mkdir -p build/out
+mv ../*.deb "$work"/*.dsc "$work"/*.tar.* build/out/
+rm -rf "$work"
+)sh";
+
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
-    std::string variations = "+all,-user_group";
-    std::vector<std::string> varied{"BUILD_PATH", "FAKETIME",    "TIMEZONE",  "LOCALE",
-                                    "UMASK",      "ENVIRONMENT", "EXEC_PATH", "HOME",
-                                    "KERNEL",     "ASLR",        "NUM_CPUS"};
-    if (runCommand({"unshare", "-r", "--uts", "true"}, "").status.code == 0) {
-        varied.emplace_back("DOMAIN_HOST");
-    } else {
-        variations += ",-domain_host";
-        std::cout << "domain_host left out: no user namespace can be made here\n";
-    }
-    const CommandResult fuse = bash(FUSE_USABLE, {});
-    if (fuse.status.code == 0) {
-        varied.emplace_back("DISORDERFS");
-    } else {
-        variations += ",-fileordering";
-        std::cout << "fileordering (disorderfs) left out: " << fuse.err;
-    }
-    const testsupport::TempDir work("quelvane-reprotest");
-    const fs::path source = work.path() / "source";
-    const CommandResult copy = copySource(SOURCE_DIR, source);
-    ASSERT_EQ(copy.status.code, 0) << copy.err;
-    ASSERT_FALSE(fs::exists(source / ".git"));
     const CommandResult check =
-        bash("cd \"$1\" && exec reprotest --verbosity 1 --min-cpus 2 --store-dir \"$2\" "
-             "--variations \"$3\" -c 'bash scripts/package --output build/out' . "
-             "'build/out/*.deb build/out/*.dsc build/out/*.tar.xz' -- null",
-             {source.string(), (work.path() / "store").string(), variations}, BUILD_TIMEOUT);
+        inRoot("machine", "build",
+               {"/bin/bash", "-c", REPROTEST, "bash", "@ROOT@", (SOURCE_DIR / "cmake").string(),
+                SOURCE_DIR.string(), BUILD_BOTH});
     EXPECT_EQ(check.status.code, 0) << tail(check.out) << "\n--- standard error ---\n"
                                     << tail(check.err);
     // Each of the four files compared, not an empty match.
     const std::string all = check.out + check.err;
+    const std::string version = "_" + VERSION;
     for (const std::string& file :
-         {"quelvane_1.0.0_" + architecture() + ".deb",
-          "quelvane-dbgsym_1.0.0_" + architecture() + ".deb", std::string("quelvane_1.0.0.dsc"),
-          std::string("quelvane_1.0.0.tar.xz")}) {
-        EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos) << file;
+         {PACKAGE + version + "_" + architecture() + ".deb",
+          PACKAGE + "-dbgsym" + version + "_" + architecture() + ".deb",
+          PACKAGE + version + ".dsc", PACKAGE + version + ".tar.xz"}) {
+        EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos)
+            << file << " not compared:\n"
+            << tail(check.out);
     }
-    // Every variation asked for applied to the second build.
-    for (const std::string& variation : varied) {
-        EXPECT_NE(all.find("INFO:reprotest.build:" + variation + " variation"), std::string::npos)
-            << variation << " not varied";
+    // Every variation applied to the second build, or left out for a reason said.
+    const std::pair<const char*, const char*> variations[] = {
+        {"BUILD_PATH", nullptr}, {"FAKETIME", nullptr},  {"TIMEZONE", nullptr},
+        {"LOCALE", nullptr},     {"UMASK", nullptr},     {"ENVIRONMENT", nullptr},
+        {"EXEC_PATH", nullptr},  {"HOME", nullptr},      {"KERNEL", nullptr},
+        {"ASLR", nullptr},       {"NUM_CPUS", nullptr},  {"DOMAIN_HOST", "domain_host"},
+        {"DISORDERFS", "fileordering"},
+    };
+    for (const auto& [variation, name] : variations) {
+        const bool applied =
+            all.find(std::string("INFO:reprotest.build:") + variation + " variation") !=
+            std::string::npos;
+        const bool leftOut =
+            name != nullptr && all.find(std::string("left out: ") + name + ": ") != std::string::npos;
+        EXPECT_TRUE(applied != leftOut) << variation << (applied ? " varied and left out" : " not varied");
     }
 }
 
@@ -397,20 +423,14 @@ bool installedHere(const std::string& name) {
 // The package names of debian/tests/control's Depends, an entry's alternatives
 // side by side; autopkgtest's own "@" entries left out.
 std::vector<std::vector<std::string>> declaredTestDepends() {
-    std::vector<std::string> fields; // each field whole, its continuation lines joined
-    for (const std::string& line : linesOf(readFile(SOURCE_DIR / "debian/tests/control"))) {
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !fields.empty()) {
-            fields.back() += line;
-        } else if (!line.starts_with('#')) {
-            fields.push_back(line);
-        }
-    }
     std::vector<std::vector<std::string>> depends;
-    for (const std::string& field : fields) {
-        if (!field.starts_with("Depends:")) {
+    for (const e2e::ControlParagraph& test :
+         e2e::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
+        const auto field = test.find("Depends");
+        if (field == test.end()) {
             continue;
         }
-        std::istringstream entries(field.substr(field.find(':') + 1));
+        std::istringstream entries(field->second);
         for (std::string entry; std::getline(entries, entry, ',');) {
             std::vector<std::string> alternatives;
             std::istringstream names(entry);
@@ -431,40 +451,36 @@ std::vector<std::vector<std::string>> declaredTestDepends() {
     return depends;
 }
 
-std::string codenameIn(const std::string& osRelease) {
-    static const std::regex CODENAME("(^|\n)VERSION_CODENAME=\"?([a-z]+)");
-    std::smatch found;
-    return std::regex_search(osRelease, found, CODENAME) ? found[2].str() : "";
-}
-
 // debian/tests, as Debian's CI would run them against the installed package:
-// scripts/autopkgtest installs the package in a throw-away Debian root, of the
-// release it is asked for, and runs the viewer there under xvfb-run. The root
-// holds what autopkgtest itself needs, so autopkgtest installs every package the
-// tests declare, as on Debian's CI: one that is in the root already would let a
-// test that forgets to declare it pass. The machine never gets the package.
-void expectViewerTestPassesInARoot(const std::vector<std::string>& releaseOptions,
-                                   bool ofTheMachinesRelease) {
-    ASSERT_TRUE(packageIn(PACKAGE_DIR).has_value())
+// autopkgtest's chroot runner installs the package in a throw-away testbed root
+// of the release (cmake/debian-root), and runs the viewer there under xvfb-run.
+// The root holds what autopkgtest itself needs, so autopkgtest installs every
+// package the tests declare, as on Debian's CI: one that is in the root already
+// would let a test that forgets to declare it pass. --apt-upgrade: apt's lists
+// fetched and the root brought up to date first, as a freshly made testbed would
+// be, however old the cached root. The machine never gets the package.
+void expectViewerTestPassesInARoot(const std::string& release) {
+    const std::optional<Package> package = packageIn(PACKAGE_DIR);
+    ASSERT_TRUE(package.has_value())
         << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
-    const bool installedBefore = installedHere("quelvane");
-    std::vector<std::string> command{(SOURCE_DIR / "scripts/autopkgtest").string(),
-                                     PACKAGE_DIR.string()};
-    command.insert(command.end(), releaseOptions.begin(), releaseOptions.end());
-    const CommandResult run = runCommand(command, "", BUILD_TIMEOUT);
+    const bool installedBefore = installedHere(PACKAGE);
+    const testsupport::TempDir out("quelvane-autopkgtest");
+    const CommandResult run =
+        inRoot(release, "testbed",
+               {"autopkgtest", "--apt-upgrade", "--output-dir", (out.path() / "out").string(),
+                package->deb.string(), package->dsc.string(), "--", "chroot", "@ROOT@"});
     const std::string all = run.out + run.err;
     EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n" << tail(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << tail(all);
-    EXPECT_EQ(installedHere("quelvane"), installedBefore);
+    EXPECT_EQ(installedHere(PACKAGE), installedBefore);
 
     // The root's release, as its own os-release names it.
     std::smatch root;
     ASSERT_TRUE(
-        std::regex_search(all, root, std::regex("autopkgtest in a root of .*\\(([a-z]+)\\)\n")))
+        std::regex_search(all, root, std::regex("A throw-away testbed root of .*\\(([a-z]+)\\)")))
         << tail(all);
-    const std::string machine = codenameIn(readFile("/etc/os-release"));
-    EXPECT_EQ(root[1].str() == machine, ofTheMachinesRelease) << root[0] << " on " << machine;
+    EXPECT_EQ(root[1].str(), codename(release)) << root[0];
 
     // Each declared package set up in the testbed by this run (dpkg names one of
     // several architectures NAME:ARCH), so none was in the root before.
@@ -479,31 +495,27 @@ void expectViewerTestPassesInARoot(const std::vector<std::string>& releaseOption
 }
 
 TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
-    expectViewerTestPassesInARoot({}, true);
+    expectViewerTestPassesInARoot("machine");
 }
 
 // Users who upgrade to the next release keep a working viewer: the package built
 // here passes debian/tests in a root of the newer release too. Registered only
-// where the archive has a release newer than the machine's.
+// where Debian has a release newer than the machine's.
 class AutopkgtestOnTheNewerRelease : public testing::Test {
   public:
-    explicit AutopkgtestOnTheNewerRelease(CommandResult newerSuite)
-        : newerSuite_(std::move(newerSuite)) {}
+    explicit AutopkgtestOnTheNewerRelease(CommandResult asked) : asked_(std::move(asked)) {}
     void TestBody() override {
-        ASSERT_EQ(newerSuite_.status.code, 0)
-            << "scripts/autopkgtest --newer-suite: " << newerSuite_.err;
-        const std::string suite = newerSuite_.out.substr(0, newerSuite_.out.find('\n'));
-        expectViewerTestPassesInARoot({"--release", suite}, false);
+        ASSERT_EQ(asked_.status.code, 0) << "cmake/debian-root codename newer: " << asked_.err;
+        expectViewerTestPassesInARoot("newer");
     }
 
   private:
-    CommandResult newerSuite_;
+    CommandResult asked_;
 };
 
-// A failed question to apt registers the test too, to fail with what went wrong.
+// A failed question to distro-info registers the test too, to fail with what went wrong.
 const bool NEWER_RELEASE_TEST_REGISTERED = [] {
-    const CommandResult newer =
-        runCommand({(SOURCE_DIR / "scripts/autopkgtest").string(), "--newer-suite"}, "");
+    const CommandResult newer = runCommand({DEBIAN_ROOT.string(), "codename", "newer"}, "");
     if (newer.status.code == 0 && newer.out.empty()) {
         return false;
     }
@@ -512,5 +524,31 @@ const bool NEWER_RELEASE_TEST_REGISTERED = [] {
         __LINE__, [newer]() -> testing::Test* { return new AutopkgtestOnTheNewerRelease(newer); });
     return true;
 }();
+
+// piuparts, Debian's test that a package installs, removes and purges cleanly:
+// in a chroot it unpacks from a base root of the machine's release, the minimal
+// root it would make by itself, with
+// the root's apt sources, it installs the package with its dependencies, removes
+// and purges it, and fails on any file, user, group or alternative left behind,
+// or any file changed that the package does not own. Its mounts live in
+// namespaces of their own (debian-root within), however it ends.
+TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
+    const std::optional<Package> package = packageIn(PACKAGE_DIR);
+    ASSERT_TRUE(package.has_value())
+        << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
+    const testsupport::TempDir work("quelvane-piuparts");
+    const CommandResult tarball =
+        runCommand({DEBIAN_ROOT.string(), "tarball", "machine", "base"}, "", BUILD_TIMEOUT);
+    ASSERT_EQ(tarball.status.code, 0) << tarball.err;
+    const CommandResult run = runCommand(
+        {DEBIAN_ROOT.string(), "within", "piuparts",
+         "--basetgz=" + tarball.out.substr(0, tarball.out.find('\n')), "--keep-sources-list",
+         "--distribution=" + codename("machine"), "--tmpdir=" + work.path().string(),
+         "--no-upgrade-test", package->deb.string()},
+        "", BUILD_TIMEOUT);
+    const std::string all = run.out + run.err;
+    EXPECT_EQ(run.status.code, 0) << tail(all);
+    EXPECT_NE(all.find("PASS: All tests."), std::string::npos) << tail(all);
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 // The viewer under a long run, a stall, odd arguments and no display; the storm
 // of keys is among the key tests.
+#include "text_file.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
+    const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+    for (const std::string& line : testsupport::linesOf(status)) {
         if (line.starts_with("VmRSS:")) {
             return std::stol(line.substr(6));
         }
@@ -71,14 +71,10 @@ class ResidentSampler {
 
 // Host only: the resident size read is that of the process the runtime starts,
 // where qemu's cache of translated code and Wine's loaded DLLs grow with the
-// code the program reaches, so only the host's says whether the viewer leaks.
+// code the program reaches, so only the host's says whether the viewer leaks;
+// and not in the sanitizer build, whose viewer holds freed memory in quarantine
+// by design (tests/CMakeLists.txt).
 TEST(Soak, MemoryStaysFlatOverAMinuteOfShapeChanges) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The viewer of a sanitizer build holds freed memory in quarantine for a
-    // while, by design: its resident size grows whether or not it leaks, and
-    // the leak checker at its exit is what watches for leaks there.
-    GTEST_SKIP() << "the resident size says nothing under AddressSanitizer";
-#endif
     e2e::Viewer viewer;
     // A reading every quarter of a second for a minute, taken by the clock: a
     // pass of the loop below may take long on a busy machine, the readings

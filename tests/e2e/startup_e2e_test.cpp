@@ -86,7 +86,7 @@ TEST(Startup, AnInterruptEndsItTheSystemsWayWithoutCredits) {
     EXPECT_EQ(viewer.process().collectStdout().find("Auteur"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConsoleReport, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
-INSTANTIATE_TEST_SUITE_P(, Window, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, ConsoleReport, testing::ValuesIn(e2e::build().desktops), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Window, testing::ValuesIn(e2e::build().desktops), e2e::desktopName);
 
 } // namespace

@@ -2,6 +2,7 @@
 // viewer, its window manager and its X server do not outlive the test, and no
 // wait outlasts its deadline.
 #include "temp_dir.h"
+#include "text_file.h"
 #include "viewer_process.h"
 #include "wait.h"
 
@@ -24,9 +25,7 @@ using namespace std::chrono_literals;
 
 // The state letter and parent of a process from /proc; nullopt once it is gone.
 std::optional<std::pair<char, pid_t>> stateAndParent(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
+    const std::string text = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t name = text.rfind(')'); // the command name may hold anything
     if (name == std::string::npos) {
         return std::nullopt;
@@ -211,6 +210,6 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Teardown, testing::ValuesIn(e2e::DESKTOPS), e2e::desktopName);
+INSTANTIATE_TEST_SUITE_P(, Teardown, testing::ValuesIn(e2e::build().desktops), e2e::desktopName);
 
 } // namespace

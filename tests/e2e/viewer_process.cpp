@@ -209,14 +209,6 @@ void expectCounter(const testsupport::Image& shot) {
 
 } // namespace
 
-std::string desktopName(const testing::TestParamInfo<Desktop>& info) {
-    return info.param == Desktop::Openbox ? "Openbox" : "Bare";
-}
-
-void PrintTo(Desktop desktop, std::ostream* out) {
-    *out << (desktop == Desktop::Openbox ? "Openbox" : "a bare X server");
-}
-
 Viewer::Viewer(Desktop desktop) : Viewer(build().command, desktop) {}
 
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)

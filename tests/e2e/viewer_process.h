@@ -22,13 +22,6 @@ namespace e2e {
 
 class WinePrefix;
 
-// Every desktop a test may run on. CMake leaves out a build's instances on the
-// desktops it does not run on (build.h), by their names: Suite.Test/Bare,
-// Suite.Test/Openbox.
-inline constexpr Desktop DESKTOPS[] = {Desktop::Bare, Desktop::Openbox};
-std::string desktopName(const testing::TestParamInfo<Desktop>& info);
-void PrintTo(Desktop desktop, std::ostream* out);
-
 inline constexpr const char* TITLE = "Quelvane (Brastel Ondrel)";
 inline constexpr const char* CREDITS =
     "\nAuteur: Ondrel Brastel\nhttps://ondrel-brastel.example.org/\n";

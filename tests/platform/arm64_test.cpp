@@ -1,7 +1,9 @@
-// The arm64 package as scripts/package arm64 cross-builds it, checked with Debian's
-// tools; the one suite (tests/e2e) runs its program under qemu with arm64 Mesa.
+// The arm64 package as the arm64_package target cross-builds it, checked with
+// Debian's tools; the one suite (tests/e2e) runs its program under qemu with
+// arm64 Mesa.
 #include "debian_checks.h"
 #include "temp_dir.h"
+#include "text_file.h"
 #include "viewer_process.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +20,16 @@ using namespace std::chrono_literals;
 using testsupport::CommandResult;
 using testsupport::runCommand;
 
-// What the fixture test made: the package, its debug symbols and the record of the build.
-const fs::path ARM64 = ARM64_DIR;
-const fs::path DEB = ARM64 / "quelvane_1.0.0_arm64.deb";
-const fs::path DBGSYM = ARM64 / "quelvane-dbgsym_1.0.0_arm64.deb";
-const fs::path CHANGES = ARM64 / "quelvane_1.0.0_arm64.changes";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
+// What the fixture made: the package, its debug symbols and the record of the build.
+const fs::path PACKAGE_DIR = ARM64_PACKAGE_DIR;
+const std::string NAME = std::string(QUELVANE_PROJECT_NAME) + "_" + QUELVANE_VERSION;
+const fs::path DEB = PACKAGE_DIR / (NAME + "_arm64.deb");
+const fs::path DBGSYM =
+    PACKAGE_DIR / (std::string(QUELVANE_PROJECT_NAME) + "-dbgsym_" + QUELVANE_VERSION + "_arm64.deb");
+const fs::path CHANGES = PACKAGE_DIR / (NAME + "_arm64.changes");
 
 bool hasLineStartingWith(const std::string& text, const std::string& start) {
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = testsupport::linesOf(text);
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.starts_with(start); });
 }
@@ -44,14 +39,15 @@ bool hasLineStartingWith(const std::string& text, const std::string& start) {
 class Arm64Package : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(DEB)) << DEB << ": the arm64.setup test makes it";
-        work_.emplace("unpacked", ARM64);
+        ASSERT_TRUE(fs::is_regular_file(DEB)) << DEB << ": the arm64.Package fixture makes it";
+        fs::create_directories(ARM64_WORK_DIR);
+        work_.emplace("unpacked", ARM64_WORK_DIR);
         fs::create_directory(work() / "tmp");
         const CommandResult unpack = runCommand({"dpkg-deb", "-x", DEB, work() / "root"}, "");
         ASSERT_EQ(unpack.status.code, 0) << unpack.err;
     }
     void TearDown() override { work_.reset(); }
-    fs::path program() const { return work() / "root/usr/bin/quelvane"; }
+    fs::path program() const { return work() / "root/usr/bin" / QUELVANE_COMMAND; }
 
     // The test's own folder, with a tmp folder for the tools' temporary files.
     const fs::path& work() const { return work_->path(); }
