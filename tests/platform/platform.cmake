@@ -38,6 +38,7 @@ set_tests_properties(windows.WineTemplate.Remove PROPERTIES
 function(windows_test_definitions target)
     target_compile_definitions(${target} PRIVATE
         WINDOWS_ZIP_DIR="${windows_dir}/build/zip"
+        QUELVANE_PROJECT_NAME="${PROJECT_NAME}"
         QUELVANE_VERSION="${PROJECT_VERSION}"
         QUELVANE_APP_ID="${QUELVANE_APP_ID}"
         PLATFORM_WORK_DIR="${windows_dir}/work"
@@ -51,7 +52,7 @@ set(arm64_dir ${CMAKE_CURRENT_BINARY_DIR}/platform/arm64)
 add_custom_target(arm64_package
     COMMAND ${PROJECT_SOURCE_DIR}/cmake/debian-package ${PROJECT_SOURCE_DIR} ${arm64_dir}/package arm64
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${arm64_dir}/unpacked
-    COMMAND sh -c "dpkg-deb -x \"$1\"/*_arm64.deb \"$2\"" sh ${arm64_dir}/package ${arm64_dir}/unpacked
+    COMMAND dpkg-deb -x ${arm64_dir}/package/${PROJECT_NAME}_${PROJECT_VERSION}_arm64.deb ${arm64_dir}/unpacked
     VERBATIM)
 # The arm64 libraries the program and its GL probe load, arm64 Mesa among them,
 # in a root of the machine's release kept as a folder, and the probe built there

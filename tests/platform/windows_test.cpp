@@ -26,26 +26,28 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path ZIP = WINDOWS_ZIP;               // made by scripts/package windows (a fixture)
-const fs::path TEMPLATE = WINE_PREFIX_TEMPLATE; // a booted Wine prefix with the zip unpacked
-const fs::path WORK = PLATFORM_WORK_DIR;        // where each test keeps what it makes
-const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
+// Made by the windows_zip target (the windows.Zip fixture), named by the project's version.
+const fs::path ZIP = fs::path(WINDOWS_ZIP_DIR) /
+                     (std::string(QUELVANE_PROJECT_NAME) + "-" + VERSION + "-windows-x64.zip");
+const fs::path WORK = PLATFORM_WORK_DIR; // where each test keeps what it makes
+const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 // The reverse-DNS id that names the icons in data/icons/.
-const std::string APP_ID = "org.example.ondrel_brastel.quelvane";
-// Debian's wine64 (no /usr/bin/wine without `wine`) and its server, as the one
-// suite starts them (tests/CMakeLists.txt): without TMPDIR, for Wine 10 aborts as
-// it starts ("free(): invalid pointer") wherever TMPDIR is set, even to /tmp.
-const std::vector<std::string> WINE{"env", "-u", "TMPDIR", "/usr/lib/wine/wine64"};
-const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", "/usr/lib/wine/wineserver"};
+const std::string APP_ID = QUELVANE_APP_ID;
+
+// Wine and its server, started as the one suite starts them (its row in the table
+// of builds): the runtime in front of the program, without TMPDIR, for Wine 10
+// aborts as it starts ("free(): invalid pointer") wherever TMPDIR is set.
+const fs::path TEMPLATE = e2e::build().winePrefixTemplate; // the booted prefix
+const std::vector<std::string> WINE(e2e::build().command.begin(), e2e::build().command.end() - 1);
+const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", e2e::build().wineServer};
+const std::vector<std::string> WINE_QUIET = e2e::build().environment; // no dialogs, no debug channels
 
 std::vector<std::string> withArguments(std::vector<std::string> command,
                                        const std::vector<std::string>& arguments) {
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
-// No dialogs: no offer to download Mono or Gecko, no debug channels.
-const std::vector<std::string> WINE_QUIET{"WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
 
 using testsupport::readFile;
 
