@@ -98,11 +98,12 @@ function(quelvane_windows_program target)
     set(notices ${PROJECT_BINARY_DIR}/licences)
     set(files
         quelvane.exe=$<TARGET_FILE:${target}>
-        README.txt=${PROJECT_SOURCE_DIR}/data/windows/README.txt
+        README.txt=${PROJECT_BINARY_DIR}/README.txt
         LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
         licenses/freeglut.txt=${FREEGLUT_SOURCE_DIR}/COPYING
         licenses/mingw-w64-runtime.txt=${notices}/mingw-w64-runtime.txt
         licenses/gcc-runtime.txt=${notices}/gcc-runtime.txt)
+    configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in README.txt @ONLY)
     find_program(PYTHON3 python3 REQUIRED)
     add_custom_target(zip
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/zip
