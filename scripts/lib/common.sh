@@ -2,8 +2,9 @@
 # that are missing, and showing the viewer on a private X server. Whatever they
 # write goes under build/, temporary files too (build/tmp).
 
-# Debian packages needed to build and show the viewer alone.
-VIEWER_PACKAGES=(cmake g++ make pkg-config freeglut3-dev libglu1-mesa-dev libx11-dev libgl1-mesa-dri)
+# Debian packages needed to build and show the viewer alone (dpkg-dev reads the
+# changelog's release for the manual and the metainfo).
+VIEWER_PACKAGES=(cmake g++ make pkg-config dpkg-dev freeglut3-dev libglu1-mesa-dev libx11-dev libgl1-mesa-dri)
 # What makes the Debian package: its source package from the files git does not
 # ignore, and the throw-away root of the release that builds it (cmake/debian-root).
 PACKAGE_PACKAGES=(git dpkg-dev mmdebstrap distro-info python3-debian util-linux)

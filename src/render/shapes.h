@@ -21,44 +21,22 @@ struct ShapeRow {
 };
 
 // The teapot is the only shape whose wireframe is drawn smaller than its solid form.
+// One row a shape, its columns as ShapeRow names them, read across as a table.
+// NOLINTBEGIN(modernize-use-designated-initializers): the columns are named once, above.
+// clang-format off
 inline constexpr std::array<ShapeRow, 9> SHAPE_CATALOGUE{{
-    {.value = SHAPE_CUBE,
-     .name = "Cube",
-     .drawSolid = [] { glutSolidCube(2.5); },
-     .drawWire = [] { glutWireCube(2.5); }},
-    {.value = SHAPE_SPHERE,
-     .name = "Sphere",
-     .drawSolid = [] { glutSolidSphere(1.75, 50, 50); },
-     .drawWire = [] { glutWireSphere(1.75, 50, 50); }},
-    {.value = SHAPE_CONE,
-     .name = "Cone",
-     .drawSolid = [] { glutSolidCone(1.5, 2.25, 50, 30); },
-     .drawWire = [] { glutWireCone(1.5, 2.25, 50, 30); }},
-    {.value = SHAPE_TORUS,
-     .name = "Torus",
-     .drawSolid = [] { glutSolidTorus(0.75, 1.25, 50, 50); },
-     .drawWire = [] { glutWireTorus(0.75, 1.25, 50, 50); }},
-    {.value = SHAPE_DODECAHEDRON,
-     .name = "Dodecahedron",
-     .drawSolid = [] { glutSolidDodecahedron(); },
-     .drawWire = [] { glutWireDodecahedron(); }},
-    {.value = SHAPE_OCTAHEDRON,
-     .name = "Octahedron",
-     .drawSolid = [] { glutSolidOctahedron(); },
-     .drawWire = [] { glutWireOctahedron(); }},
-    {.value = SHAPE_TETRAHEDRON,
-     .name = "Tetrahedron",
-     .drawSolid = [] { glutSolidTetrahedron(); },
-     .drawWire = [] { glutWireTetrahedron(); }},
-    {.value = SHAPE_ICOSAHEDRON,
-     .name = "Icosahedron",
-     .drawSolid = [] { glutSolidIcosahedron(); },
-     .drawWire = [] { glutWireIcosahedron(); }},
-    {.value = SHAPE_TEAPOT,
-     .name = "Teapot",
-     .drawSolid = [] { glutSolidTeapot(1.3); },
-     .drawWire = [] { glutWireTeapot(1.2); }},
+    {SHAPE_CUBE,         "Cube",         [] { glutSolidCube(2.5); },                 [] { glutWireCube(2.5); }},
+    {SHAPE_SPHERE,       "Sphere",       [] { glutSolidSphere(1.75, 50, 50); },      [] { glutWireSphere(1.75, 50, 50); }},
+    {SHAPE_CONE,         "Cone",         [] { glutSolidCone(1.5, 2.25, 50, 30); },   [] { glutWireCone(1.5, 2.25, 50, 30); }},
+    {SHAPE_TORUS,        "Torus",        [] { glutSolidTorus(0.75, 1.25, 50, 50); }, [] { glutWireTorus(0.75, 1.25, 50, 50); }},
+    {SHAPE_DODECAHEDRON, "Dodecahedron", [] { glutSolidDodecahedron(); },            [] { glutWireDodecahedron(); }},
+    {SHAPE_OCTAHEDRON,   "Octahedron",   [] { glutSolidOctahedron(); },              [] { glutWireOctahedron(); }},
+    {SHAPE_TETRAHEDRON,  "Tetrahedron",  [] { glutSolidTetrahedron(); },             [] { glutWireTetrahedron(); }},
+    {SHAPE_ICOSAHEDRON,  "Icosahedron",  [] { glutSolidIcosahedron(); },             [] { glutWireIcosahedron(); }},
+    {SHAPE_TEAPOT,       "Teapot",       [] { glutSolidTeapot(1.3); },               [] { glutWireTeapot(1.2); }},
 }};
+// clang-format on
+// NOLINTEND(modernize-use-designated-initializers)
 static_assert(SHAPE_CATALOGUE.size() == SHAPE_TEAPOT - SHAPE_CUBE + 1,
               "one catalogue row for every shape value");
 
