@@ -119,6 +119,19 @@ def machine(context):
     }
 
 
+def overlay_cost(floor, overlay, spread):
+    """What the overlay adds to the empty frame, in words: its cost, or, where the
+    difference is no greater than the two benchmarks' own spread (their
+    coefficients of variation times their medians), that this run cannot tell it."""
+    noise = spread.get("EmptyFrame", 0) * floor + spread.get("OverlayOnlyFrame", 0) * overlay
+    added = overlay - floor
+    if added > noise:
+        return f"adds {added:.0f} µs, {100 * added / floor:.0f} % of the floor"
+    return (f"costs too little for this run to tell: a frame of it alone took {overlay:.0f} µs"
+            f" against the empty frame's {floor:.0f} µs, a difference within the two"
+            f" benchmarks' own spread of about {noise:.0f} µs")
+
+
 def fill(runs, spread, context):
     floor, _, frame_repetitions = need(runs, "EmptyFrame")
     overlay = need(runs, "OverlayOnlyFrame")[0]
@@ -172,8 +185,7 @@ def fill(runs, spread, context):
         "table": "\n".join(rows),
         "repetition_note": repetition_note,
         "floor_us": f"{floor:.0f}",
-        "overlay_us": f"{overlay - floor:.0f}",
-        "overlay_share": f"{100 * (overlay - floor) / floor:.0f} %",
+        "overlay_cost": overlay_cost(floor, overlay, spread),
         "platonic_span": span([ratio(f"Frame/{s}/{m}") for s in PLATONIC
                                for m in ("Solid", "Wireframe")]),
         "sphere_torus_span": span([ratio(f"Frame/{s}/{m}") for s in ("Sphere", "Torus")

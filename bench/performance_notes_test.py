@@ -79,6 +79,20 @@ with tempfile.TemporaryDirectory() as folder:
     if "$" in notes:
         failures.append("a placeholder was left unfilled")
 
+    # An overlay whose frames take no longer than empty ones, within their spread:
+    # the notes say the run cannot tell its cost, never that it adds a negative time.
+    cheap = report()
+    for row in cheap["benchmarks"]:
+        if row["run_name"].startswith("OverlayOnlyFrame/") and row["aggregate_name"] == "median":
+            row["real_time"] = 490_000
+    run, notes = notes_from(cheap, folder)
+    for expected in ["costs too little for this run to tell", "took 490 µs against the empty"
+                     " frame's 500 µs", "spread of about 40 µs"]:
+        if expected not in notes:
+            failures.append(f"an overlay within the noise: the notes lack {expected!r}")
+    if "adds -" in notes:
+        failures.append("an overlay within the noise was said to add a negative time")
+
     broken = report()
     broken["benchmarks"][5].update(error_occurred=True, error_message="no first frame")
     run, _ = notes_from(broken, folder)
