@@ -415,6 +415,65 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
     }
 }
 
+// The source package is made from the same files whichever tree it is made
+// from: a clone of the checkout (a repository of its own with the checkout's
+// files where the checkout is no clone, as in a root of another release), an
+// unpacked tarball of that clone, the unpacked source package itself, and each
+// of them holding what builds leave behind: a preset's build, the files a
+// refused build in the source folder leaves, and dpkg-buildpackage's in the tree.
+const char* const SOURCE_TREES = R"sh(
+set -eu
+source=$1 work=$2 tools=$3
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+    git clone -q "$source" "$work/clone"
+else
+    "$tools/copy-source" "$source" "$work/clone"
+    git -C "$work/clone" init -q
+    git -C "$work/clone" add -A
+    git -C "$work/clone" -c user.name=test -c user.email=test@example.org commit -q -m tree
+fi
+"$tools/debian-package" --source-only "$work/clone" "$work/made/clone" >/dev/null
+mkdir "$work/archive"
+git -C "$work/clone" archive HEAD | tar -x -C "$work/archive"
+dpkg-source --extract "$work"/made/clone/*.dsc "$work/unpacked" >/dev/null
+for tree in clone archive unpacked; do
+    cp -a "$work/$tree" "$work/$tree-built"
+    built=$work/$tree-built
+    cmake -S "$built" -B "$built/build/default" -DQUELVANE_BUILD_TESTS=OFF >/dev/null
+    ! cmake -S "$built" -B "$built" >/dev/null 2>&1
+    mkdir -p "$built/obj-x86_64-linux-gnu" "$built/debian/.debhelper/generated" \
+        "$built/debian/quelvane/usr/bin" "$built/debian/quelvane-dbgsym" "$built/debian/tmp"
+    touch "$built/obj-x86_64-linux-gnu/CMakeCache.txt" "$built/debian/quelvane/usr/bin/quelvane" \
+        "$built/debian/files" "$built/debian/quelvane.substvars" "$built/debian/debhelper-build-stamp"
+done
+for tree in archive unpacked clone-built archive-built unpacked-built; do
+    "$tools/debian-package" --source-only "$work/$tree" "$work/made/$tree" >/dev/null
+    echo "$tree"
+done
+)sh";
+
+TEST(DebianSourcePackage, HoldsTheSameFilesWhicheverTreeItIsMadeFrom) {
+    const testsupport::TempDir work("quelvane-source-trees");
+    const CommandResult made =
+        bash(SOURCE_TREES, {SOURCE_DIR.string(), work.path().string(), (SOURCE_DIR / "cmake").string()},
+             BUILD_TIMEOUT);
+    ASSERT_EQ(made.status.code, 0) << made.out << made.err;
+    const std::string name = PACKAGE + "_" + VERSION + ".tar.xz";
+    const fs::path clone = work.path() / "made/clone" / name;
+    ASSERT_TRUE(fs::is_regular_file(clone)) << made.out << made.err;
+    const CommandResult listed = runCommand({"tar", "-tJf", clone}, "");
+    for (const std::string& tree : linesOf(made.out)) {
+        SCOPED_TRACE(tree);
+        const fs::path other = work.path() / "made" / tree / name;
+        if (readFile(other) != readFile(clone)) {
+            const CommandResult otherListed = runCommand({"tar", "-tJf", other}, "");
+            ADD_FAILURE() << "the source package differs from the clone's; its files:\n"
+                          << otherListed.out << "\nthe clone's:\n"
+                          << listed.out;
+        }
+    }
+}
+
 bool installedHere(const std::string& name) {
     const CommandResult status = runCommand({"dpkg-query", "-W", "-f=${Status}", name}, "");
     return status.status.code == 0 && status.out.find("ok installed") != std::string::npos;
