@@ -3,6 +3,7 @@
 #include "installed_metadata.h"
 
 #include "app/startup.h"
+#include "manual_page.h"
 #include "process.h"
 #include "text_file.h"
 
@@ -137,23 +138,6 @@ std::string firstAttribute(const std::string& xml, const std::string& element,
     return std::regex_search(text, value, std::regex("\\s" + attribute + "=\"([^\"]*)\""))
                ? value[1].str()
                : "";
-}
-
-// A roff request's arguments, quoted ones as one: `.TH NAME 1 "December 2026"`.
-std::vector<std::string> roffArguments(const std::string& line) {
-    std::vector<std::string> arguments;
-    std::size_t at = line.find(' ');
-    while (at != std::string::npos && at < line.size()) {
-        at = line.find_first_not_of(' ', at);
-        if (at == std::string::npos) {
-            break;
-        }
-        const bool quoted = line[at] == '"';
-        const std::size_t end = quoted ? line.find('"', at + 1) : line.find(' ', at);
-        arguments.push_back(line.substr(at + (quoted ? 1 : 0), end - at - (quoted ? 1 : 0)));
-        at = end == std::string::npos ? end : end + 1;
-    }
-    return arguments;
 }
 
 // The paragraph of debian/copyright whose Files field is exactly that pattern.
@@ -366,27 +350,23 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
 void expectManualTrue(const fs::path& manual, const Facts& facts) {
     const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
     ASSERT_EQ(page.status.code, 0) << page.err;
-    const std::vector<std::string> lines = linesOf(page.out);
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with(".TH ");
-    });
-    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
-    const std::vector<std::string> th = roffArguments(*header);
-    ASSERT_GE(th.size(), 4U) << *header;
-    EXPECT_EQ(th[0], uppercase(facts.command)) << *header;
-    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
+    testsupport::ManualPage read;
+    ASSERT_NO_THROW(read = testsupport::readManualPage(page.out));
+    const std::vector<std::string>& th = read.header;
+    ASSERT_GE(th.size(), 4U) << "no .TH of four arguments in " << manual;
+    EXPECT_EQ(th[0], uppercase(facts.command));
+    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]);
     std::string file = manual.filename().string();
     if (file.ends_with(".gz")) {
         file.resize(file.size() - 3);
     }
-    EXPECT_EQ(file, facts.command + "." + th[1]) << *header;
+    EXPECT_EQ(file, facts.command + "." + th[1]);
     EXPECT_EQ(th[2], formatDate(facts.releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
-    EXPECT_EQ(th[3], facts.name + " " + facts.version) << *header;
+    EXPECT_EQ(th[3], facts.name + " " + facts.version);
 
-    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
-    ASSERT_NE(nameSection, lines.end()) << "no NAME section";
-    ASSERT_NE(nameSection + 1, lines.end());
-    EXPECT_TRUE(nameSection[1].starts_with(facts.command + " \\- ")) << nameSection[1];
+    std::string name;
+    ASSERT_NO_THROW(name = read.section("NAME").plain());
+    EXPECT_TRUE(name.starts_with(facts.command + " - ")) << name;
 }
 
 } // namespace

@@ -4,13 +4,15 @@
 // Host only: the options are those freeglut's X11 code reads, the same source on
 // arm64, and the Windows freeglut reads none of them; the tests start the host
 // program with its arguments and X servers of their own (tests/CMakeLists.txt).
+#include "manual_page.h"
+#include "text_file.h"
 #include "viewer_process.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -26,31 +28,48 @@ using testsupport::runCommand;
 // ("" when it takes none), as in ".BI \-display " display"".
 using Listed = std::pair<std::string, std::string>;
 
-std::set<Listed> optionsInManual() {
-    std::ifstream page(MANUAL_PAGE);
-    if (!page) {
-        throw std::runtime_error(std::string("cannot read ") + MANUAL_PAGE);
+const testsupport::ManualPage& manual() {
+    static const testsupport::ManualPage page = [] {
+        if (!std::filesystem::is_regular_file(MANUAL_PAGE)) {
+            throw std::runtime_error(std::string("cannot read ") + MANUAL_PAGE);
+        }
+        return testsupport::readManualPage(testsupport::readFile(MANUAL_PAGE));
+    }();
+    return page;
+}
+
+// The options a text names, as the man macros set them: each in bold, and the
+// name of its argument, if it takes one, in italics right after it.
+std::vector<Listed> optionsIn(const testsupport::RoffText& text) {
+    using testsupport::Font;
+    std::vector<Listed> options;
+    const auto& runs = text.runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].font != Font::Bold || !runs[i].text.starts_with('-')) {
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < runs.size() && runs[next].font == Font::Roman &&
+               runs[next].text.find_first_not_of(' ') == std::string::npos) {
+            ++next;
+        }
+        const bool argument = next < runs.size() && runs[next].font == Font::Italic;
+        options.emplace_back(testsupport::withoutOuterSpaces(runs[i].text),
+                             argument ? testsupport::withoutOuterSpaces(runs[next].text) : "");
     }
-    const std::regex tag(R"re(^\.BI?\s+\\-([A-Za-z0-9_]+)(?:\s+"\s*([^"]*)")?\s*$)re");
+    return options;
+}
+
+// The entries of the OPTIONS section, each naming one option in its tag.
+std::set<Listed> optionsInManual() {
     std::set<Listed> listed;
-    bool inOptions = false;
-    bool afterTp = false;
-    for (std::string line; std::getline(page, line);) {
-        if (line.starts_with(".SH")) {
-            inOptions = line == ".SH OPTIONS";
-            continue;
+    for (const testsupport::ManualParagraph* entry : manual().section("OPTIONS").tagged()) {
+        const std::vector<Listed> named = optionsIn(entry->tag);
+        if (named.size() != 1) {
+            throw std::runtime_error("an OPTIONS entry that names no one option: " +
+                                     entry->tag.plain());
         }
-        if (!inOptions) {
-            continue;
-        }
-        if (afterTp) {
-            std::smatch match;
-            if (!std::regex_match(line, match, tag)) {
-                throw std::runtime_error("an OPTIONS entry that names no option: " + line);
-            }
-            listed.emplace("-" + match[1].str(), match[2].str());
-        }
-        afterTp = line == ".TP";
+        listed.insert(named.front());
     }
     return listed;
 }
