@@ -2,8 +2,12 @@
 // and compares each statement they make of the program with its source.
 #include "installed_metadata.h"
 
+#include "anim/anim.h"
 #include "app/startup.h"
+#include "app/viewer_state.h"
+#include "input/input.h"
 #include "manual_page.h"
+#include "menu_tree.h"
 #include "process.h"
 #include "text_file.h"
 
@@ -345,14 +349,44 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
         << "debian/changelog's newest entry";
 }
 
-// The manual: the command's page, in the section it is installed under, of this
-// release, dated with it.
-void expectManualTrue(const fs::path& manual, const Facts& facts) {
-    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
-    ASSERT_EQ(page.status.code, 0) << page.err;
-    testsupport::ManualPage read;
-    ASSERT_NO_THROW(read = testsupport::readManualPage(page.out));
-    const std::vector<std::string>& th = read.header;
+// A number as the manual writes it: 350, 3600.
+template <typename Number> std::string numberText(Number value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// What the counter's step reads as in words.
+constexpr struct {
+    double step;
+    const char* words;
+} STEP_WORDS[] = {{1.0, "one"}, {0.1, "a tenth"}, {0.01, "a hundredth"}};
+
+std::string stepWords(double step) {
+    for (const auto& known : STEP_WORDS) {
+        if (known.step == step) {
+            return known.words;
+        }
+    }
+    ADD_FAILURE() << "a counter step of " << step << " has no words here";
+    return "";
+}
+
+// The shapes as a sentence lists them: "cube, sphere, ... or teapot".
+std::string shapesInASentence() {
+    std::string list;
+    for (std::size_t i = 0; i < menutree::SHAPES.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == menutree::SHAPES.size() ? " or " : ", ";
+        list += lowercase(menutree::SHAPES[i].label);
+    }
+    return list;
+}
+
+// The manual's header and NAME: the command's page, in the section it is
+// installed under, of this release, dated with it, described as the package is.
+void expectManualHeaderTrue(const fs::path& manual, const testsupport::ManualPage& page,
+                            const Facts& facts) {
+    const std::vector<std::string>& th = page.header;
     ASSERT_GE(th.size(), 4U) << "no .TH of four arguments in " << manual;
     EXPECT_EQ(th[0], uppercase(facts.command));
     EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]);
@@ -364,9 +398,140 @@ void expectManualTrue(const fs::path& manual, const Facts& facts) {
     EXPECT_EQ(th[2], formatDate(facts.releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
     EXPECT_EQ(th[3], facts.name + " " + facts.version);
 
-    std::string name;
-    ASSERT_NO_THROW(name = read.section("NAME").plain());
-    EXPECT_TRUE(name.starts_with(facts.command + " - ")) << name;
+    // One line, the command and what debian/control's short description says it is.
+    EXPECT_EQ(page.section("NAME").plain(),
+              facts.command + " - " + firstLine(field(facts.control[1], "Description")) + "\n");
+    // The command first, in bold as what is typed.
+    const std::vector<testsupport::ManualParagraph>& synopsis = page.section("SYNOPSIS").paragraphs;
+    ASSERT_FALSE(synopsis.empty() || synopsis.front().body.runs.empty()) << "an empty SYNOPSIS";
+    const testsupport::RoffText::Run& first = synopsis.front().body.runs.front();
+    EXPECT_TRUE(first.font == testsupport::Font::Bold) << "SYNOPSIS starts with " << first.text;
+    EXPECT_EQ(testsupport::withoutOuterSpaces(first.text), facts.command);
+}
+
+// The facts that the program's headers hold, in the words each section states
+// them with: the window, the shapes, the counter.
+void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& facts) {
+    const std::string width = numberText(WINDOW_WIDTH);
+    const std::string height = numberText(WINDOW_HEIGHT);
+    const struct {
+        const char* section;
+        std::string words;
+        const char* source;
+    } statements[] = {
+        {"DESCRIPTION",
+         facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
+             WINDOW_TITLE + "\u201d",
+         "the window startup.h opens"},
+        {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
+         "the shape menu"},
+        {"DESCRIPTION",
+         "a counter that advances by " + stepWords(COUNTER_STEP) + " every " +
+             numberText(COUNTER_PERIOD_MS) + " milliseconds and starts again after " +
+             numberText(COUNTER_WRAP) + ".",
+         "the counter's step, period and restart in anim.h"},
+        {"OPTIONS",
+         "The window is always " + width + " by " + height + " pixels at (" + numberText(WINDOW_X) +
+             ", " + numberText(WINDOW_Y) + ")",
+         "the window's size and place in startup.h"},
+    };
+    for (const auto& statement : statements) {
+        const std::string text = page.section(statement.section).plain();
+        EXPECT_NE(text.find(statement.words), std::string::npos)
+            << statement.section << " does not say \"" << statement.words << "\", as "
+            << statement.source << " has it; it reads:\n"
+            << text;
+    }
+}
+
+// USAGE: the main menu's entries, top to bottom, each tagged with its label.
+// An entry that opens a menu names that menu's entries in bold, in their
+// order, and marks the one the viewer starts with; the others name none.
+void expectUsageTrue(const testsupport::ManualSection& usage) {
+    using testsupport::Font;
+    const std::vector<const testsupport::ManualParagraph*> entries = usage.tagged();
+    std::vector<std::string> labels;
+    for (const testsupport::ManualParagraph* entry : entries) {
+        labels.push_back(entry->tag.plain());
+    }
+    EXPECT_EQ(labels, menutree::labels(menutree::MAIN)) << "USAGE's entries against the menu's";
+    const auto entryFor = [&](const std::string& label) -> const testsupport::ManualParagraph* {
+        const auto found = std::find(labels.begin(), labels.end(), label);
+        return found == labels.end() ? nullptr : entries[found - labels.begin()];
+    };
+    for (const menutree::Entry& item : menutree::MAIN) {
+        const testsupport::ManualParagraph* entry = entryFor(item.label);
+        if (entry == nullptr) {
+            continue; // already told
+        }
+        std::vector<std::string> opened;
+        for (const menutree::Entry& sub : item.opens) {
+            opened.emplace_back(sub.label);
+        }
+        EXPECT_EQ(entry->body.inFont(Font::Bold), opened)
+            << "the entries USAGE names under " << item.label << ": " << entry->body.plain();
+    }
+
+    // The start mode and shape, as the state record starts, by their menu values.
+    const ViewerState start;
+    const struct {
+        int value;
+        const char* note; // what follows its label in USAGE, and no other label
+        const char* source;
+    } starts[] = {
+        {start.solid ? MENU_SOLID : MENU_WIREFRAME, "(the start mode)", "the state's start mode"},
+        {start.shapeId, "(the first shown)", "the state's start shape"},
+    };
+    for (const auto& marked : starts) {
+        SCOPED_TRACE(marked.source);
+        const menutree::Entry* menu = nullptr;
+        const menutree::Entry* chosen = nullptr;
+        for (const menutree::Entry& item : menutree::MAIN) {
+            for (const menutree::Entry& sub : item.opens) {
+                if (sub.value == marked.value) {
+                    menu = &item;
+                    chosen = &sub;
+                }
+            }
+        }
+        ASSERT_NE(chosen, nullptr) << "no menu entry has the value " << marked.value;
+        const testsupport::ManualParagraph* entry = entryFor(menu->label);
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto& runs = entry->body.runs;
+        bool found = false;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].font != Font::Bold) {
+                continue;
+            }
+            const std::string after =
+                i + 1 < runs.size() ? testsupport::withoutOuterSpaces(runs[i + 1].text) : "";
+            const bool isStart = testsupport::withoutOuterSpaces(runs[i].text) == chosen->label;
+            found = found || isStart;
+            EXPECT_EQ(after.starts_with(marked.note), isStart)
+                << "USAGE marks " << (isStart ? "not " : "") << runs[i].text << " " << marked.note
+                << ": " << entry->body.plain();
+        }
+        EXPECT_TRUE(found) << "USAGE does not name " << chosen->label << " under " << menu->label;
+    }
+}
+
+// The manual: what each section says of the program, against the program's own
+// constants, the tests' menu tree and debian/control. What only running the
+// program shows, its options, exit statuses and environment, is tried in the
+// end-to-end tests (options_e2e_test.cpp).
+void expectManualTrue(const fs::path& manual, const Facts& facts) {
+    const CommandResult source = runCommand({"zcat", "-f", manual.string()}, "");
+    ASSERT_EQ(source.status.code, 0) << source.err;
+    try {
+        const testsupport::ManualPage page = testsupport::readManualPage(source.out);
+        expectManualHeaderTrue(manual, page, facts);
+        expectManualFactsTrue(page, facts);
+        expectUsageTrue(page.section("USAGE"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << manual << ": " << e.what();
+    }
 }
 
 } // namespace
