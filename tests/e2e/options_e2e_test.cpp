@@ -198,20 +198,47 @@ const Row ROWS[] = {
     {"-gldebug", "", [] { asUsual({"-gldebug"}); }},
 };
 
-TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
-    const std::set<Listed> listed = optionsInManual();
-    ASSERT_FALSE(listed.empty()) << "no option found in the OPTIONS section";
+// The options a part of the manual lists against those the rows try, both ways.
+void expectListsTheOptionsTried(const std::string& where, const std::set<Listed>& listed) {
+    ASSERT_FALSE(listed.empty()) << "no option found in " << where;
     std::set<Listed> tried;
     for (const Row& row : ROWS) {
         tried.emplace(row.option, row.argument);
     }
     for (const Listed& option : listed) {
-        EXPECT_TRUE(tried.contains(option)) << "the manual lists " << option.first << " "
+        EXPECT_TRUE(tried.contains(option)) << where << " lists " << option.first << " "
                                             << option.second << ", which no row here tries";
     }
     for (const Listed& option : tried) {
-        EXPECT_TRUE(listed.contains(option)) << "a row tries " << option.first << " "
-                                             << option.second << ", which the manual does not list";
+        EXPECT_TRUE(listed.contains(option))
+            << "a row tries " << option.first << " " << option.second << ", which " << where
+            << " does not list";
+    }
+}
+
+TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
+    expectListsTheOptionsTried("OPTIONS", optionsInManual());
+    // SYNOPSIS lists the same, each with its argument.
+    const std::vector<Listed> synopsis =
+        optionsIn(manual().section("SYNOPSIS").paragraphs.at(0).body);
+    expectListsTheOptionsTried("SYNOPSIS", {synopsis.begin(), synopsis.end()});
+    EXPECT_EQ(std::set<Listed>(synopsis.begin(), synopsis.end()).size(), synopsis.size())
+        << "SYNOPSIS lists an option twice";
+    // And an option named in passing anywhere, "see -direct", is one of them.
+    std::set<std::string> tried;
+    for (const Row& row : ROWS) {
+        tried.insert(row.option);
+    }
+    for (const testsupport::ManualSection& section : manual().sections) {
+        for (const testsupport::ManualParagraph& paragraph : section.paragraphs) {
+            for (const testsupport::RoffText* text : {&paragraph.tag, &paragraph.body}) {
+                for (const Listed& named : optionsIn(*text)) {
+                    EXPECT_TRUE(tried.contains(named.first))
+                        << section.name << " names " << named.first
+                        << ", which no row here tries: " << text->plain();
+                }
+            }
+        }
     }
 }
 
