@@ -13,9 +13,11 @@ PACKAGE_TOOLS=(build-essential dpkg-dev debhelper)
 # desktop entry's validators, dpkg-deb's contents, reprotest with what its
 # variations and its comparison use (every locale built, so that the second
 # build's locale is really in force), and autopkgtest in a Debian root that
-# mmdebstrap makes (scripts/test's package tests).
+# mmdebstrap makes (scripts/test's package tests); and man with the pages that
+# the manual's SEE ALSO names, X(7) from xorg-docs-core (xvfb has Xvfb(1)).
 PACKAGE_CHECKERS=(lintian devscripts binutils appstream desktop-file-utils groff-base file
-    reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal autopkgtest mmdebstrap)
+    reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal autopkgtest mmdebstrap
+    man-db xorg-docs-core)
 
 # The folder for temporary files of the scripts and of everything they start.
 private_tmp() {

@@ -517,8 +517,36 @@ void expectUsageTrue(const testsupport::ManualSection& usage) {
     }
 }
 
+// SEE ALSO: each page it names, in bold with its section after it, "X(7)", is
+// one that man finds on this machine in that section.
+void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
+    int named = 0;
+    for (const testsupport::ManualParagraph& paragraph : seeAlso.paragraphs) {
+        const auto& runs = paragraph.body.runs;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].font != testsupport::Font::Bold) {
+                continue;
+            }
+            ++named;
+            const std::string page = testsupport::withoutOuterSpaces(runs[i].text);
+            const std::string after = i + 1 < runs.size() ? runs[i + 1].text : "";
+            const std::size_t close = after.find(')');
+            if (!after.starts_with('(') || close == std::string::npos) {
+                ADD_FAILURE() << "SEE ALSO names " << page << " without its section";
+                continue;
+            }
+            const std::string section = after.substr(1, close - 1);
+            const CommandResult found = runCommand({"man", "-w", section, page}, "");
+            EXPECT_EQ(found.status.code, 0)
+                << "SEE ALSO names " << page << "(" << section << "): " << found.err;
+        }
+    }
+    EXPECT_GT(named, 0) << "SEE ALSO names no page";
+}
+
 // The manual: what each section says of the program, against the program's own
-// constants, the tests' menu tree and debian/control. What only running the
+// constants, the tests' menu tree and debian/control, and the pages it refers
+// to against those installed. What only running the
 // program shows, its options, exit statuses and environment, is tried in the
 // end-to-end tests (options_e2e_test.cpp).
 void expectManualTrue(const fs::path& manual, const Facts& facts) {
@@ -529,6 +557,7 @@ void expectManualTrue(const fs::path& manual, const Facts& facts) {
         expectManualHeaderTrue(manual, page, facts);
         expectManualFactsTrue(page, facts);
         expectUsageTrue(page.section("USAGE"));
+        expectReferencesFound(page.section("SEE ALSO"));
     } catch (const std::exception& e) {
         ADD_FAILURE() << manual << ": " << e.what();
     }
