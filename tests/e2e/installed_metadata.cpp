@@ -372,6 +372,17 @@ std::string stepWords(double step) {
     return "";
 }
 
+// A count as a sentence says it: "the nine shapes".
+std::string countWords(std::size_t count) {
+    constexpr const char* WORDS[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                     "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    if (count >= std::size(WORDS)) {
+        ADD_FAILURE() << "a count of " << count << " has no words here";
+        return "";
+    }
+    return WORDS[count];
+}
+
 // The shapes as a sentence lists them: "cube, sphere, ... or teapot".
 std::string shapesInASentence() {
     std::string list;
@@ -409,8 +420,8 @@ void expectManualHeaderTrue(const fs::path& manual, const testsupport::ManualPag
     EXPECT_EQ(testsupport::withoutOuterSpaces(first.text), facts.command);
 }
 
-// The facts that the program's headers hold, in the words each section states
-// them with: the window, the shapes, the counter.
+// The facts that the program's headers and the menu tree hold, in the words each
+// section states them with: the window, the shapes, the counter.
 void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& facts) {
     const std::string width = numberText(WINDOW_WIDTH);
     const std::string height = numberText(WINDOW_HEIGHT);
@@ -423,7 +434,10 @@ void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& fac
          facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
              WINDOW_TITLE + "\u201d",
          "the window startup.h opens"},
+        {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
         {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
+         "the shape menu"},
+        {"USAGE", "a sub-menu with the " + countWords(menutree::SHAPES.size()) + " shapes",
          "the shape menu"},
         {"DESCRIPTION",
          "a counter that advances by " + stepWords(COUNTER_STEP) + " every " +
