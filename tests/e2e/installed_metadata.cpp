@@ -393,8 +393,9 @@ std::string shapesInASentence() {
     return list;
 }
 
-// The manual's header and NAME: the command's page, in the section it is
-// installed under, of this release, dated with it, described as the package is.
+// The manual's header, NAME and SYNOPSIS: the command's page, in the section it
+// is installed under, of this release, dated with it, described as the package
+// is.
 void expectManualHeaderTrue(const fs::path& manual, const testsupport::ManualPage& page,
                             const Facts& facts) {
     const std::vector<std::string>& th = page.header;
@@ -430,20 +431,20 @@ void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& fac
         std::string words;
         const char* source;
     } statements[] = {
+        {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
         {"DESCRIPTION",
          facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
              WINDOW_TITLE + "\u201d",
          "the window startup.h opens"},
-        {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
         {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
-         "the shape menu"},
-        {"USAGE", "a sub-menu with the " + countWords(menutree::SHAPES.size()) + " shapes",
          "the shape menu"},
         {"DESCRIPTION",
          "a counter that advances by " + stepWords(COUNTER_STEP) + " every " +
              numberText(COUNTER_PERIOD_MS) + " milliseconds and starts again after " +
              numberText(COUNTER_WRAP) + ".",
          "the counter's step, period and restart in anim.h"},
+        {"USAGE", "a sub-menu with the " + countWords(menutree::SHAPES.size()) + " shapes",
+         "the shape menu"},
         {"OPTIONS",
          "The window is always " + width + " by " + height + " pixels at (" + numberText(WINDOW_X) +
              ", " + numberText(WINDOW_Y) + ")",
@@ -524,8 +525,8 @@ void expectUsageTrue(const testsupport::ManualSection& usage) {
             const bool isStart = testsupport::withoutOuterSpaces(runs[i].text) == chosen->label;
             found = found || isStart;
             EXPECT_EQ(after.starts_with(marked.note), isStart)
-                << "USAGE marks " << (isStart ? "not " : "") << runs[i].text << " " << marked.note
-                << ": " << entry->body.plain();
+                << "in USAGE, " << runs[i].text << (isStart ? " lacks" : " has") << " the mark "
+                << marked.note << ": " << entry->body.plain();
         }
         EXPECT_TRUE(found) << "USAGE does not name " << chosen->label << " under " << menu->label;
     }
@@ -560,9 +561,9 @@ void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
 
 // The manual: what each section says of the program, against the program's own
 // constants, the tests' menu tree and debian/control, and the pages it refers
-// to against those installed. What only running the
-// program shows, its options, exit statuses and environment, is tried in the
-// end-to-end tests (options_e2e_test.cpp).
+// to against those installed. What only running the program shows, its
+// options, exit statuses and environment, is tried in the end-to-end tests
+// (options_e2e_test.cpp).
 void expectManualTrue(const fs::path& manual, const Facts& facts) {
     const CommandResult source = runCommand({"zcat", "-f", manual.string()}, "");
     ASSERT_EQ(source.status.code, 0) << source.err;

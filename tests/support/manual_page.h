@@ -231,6 +231,14 @@ inline ManualPage readManualPage(const std::string& source) {
         }
         return paragraphs.back();
     };
+    // A new paragraph, unless the current one has nothing in it yet.
+    const auto fresh = [&]() -> ManualParagraph& {
+        ManualParagraph& current = paragraph();
+        if (!current.tagged && current.body.runs.empty()) {
+            return current;
+        }
+        return page.sections.back().paragraphs.emplace_back();
+    };
     // Where the next words go, with the space that a line break makes between lines.
     const auto target = [&]() -> RoffText& {
         ManualParagraph& current = paragraph();
@@ -277,19 +285,10 @@ inline ManualPage readManualPage(const std::string& source) {
             page.sections.push_back({heading, {}});
             tagNext = false;
         } else if (name == "PP" || name == "LP" || name == "P") {
-            paragraph(); // a section's first paragraph may be an explicit one
-            if (!page.sections.back().paragraphs.back().body.runs.empty() ||
-                page.sections.back().paragraphs.back().tagged) {
-                page.sections.back().paragraphs.emplace_back();
-            }
+            fresh();
             tagNext = false;
         } else if (name == "TP") {
-            paragraph();
-            ManualParagraph& last = page.sections.back().paragraphs.back();
-            if (last.tagged || !last.body.runs.empty()) {
-                page.sections.back().paragraphs.emplace_back();
-            }
-            page.sections.back().paragraphs.back().tagged = true;
+            fresh().tagged = true;
             tagNext = true;
         } else if (roff::macroFonts(name, fonts)) {
             if (arguments.empty()) {
