@@ -73,7 +73,7 @@ std::set<Listed> optionsInManual() {
     for (const testsupport::ManualParagraph* entry : manual().section("OPTIONS").tagged()) {
         const std::vector<Listed> named = optionsIn(entry->tag);
         if (named.size() != 1) {
-            throw std::runtime_error("an OPTIONS entry that names no one option: " +
+            throw std::runtime_error("an OPTIONS entry that names no option, or several: " +
                                      entry->tag.plain());
         }
         listed.insert(named.front());
