@@ -15,10 +15,12 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python
 # And what the tests need: GoogleTest and Google Benchmark, Xvfb and the X tools
 # that drive the viewer, Openbox, pictures, the French locale's source, clang-tidy,
 # and Debian's tools that check the package: lintian, hardening-check, AppStream's
-# and the desktop entry's validators, dpkg-deb, autopkgtest and piuparts.
+# and the desktop entry's validators, dpkg-deb, autopkgtest and piuparts; and man
+# with the pages the manual's SEE ALSO names, X(7) from xorg-docs-core (xvfb has Xvfb(1)).
 TEST_PACKAGES=("${VIEWER_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libgtest-dev libbenchmark-dev
     python3 xvfb xauth xdotool x11-utils x11-apps imagemagick openbox locales clang-tidy
-    lintian devscripts binutils appstream desktop-file-utils groff-base file autopkgtest piuparts)
+    lintian devscripts binutils appstream desktop-file-utils groff-base file autopkgtest piuparts
+    man-db xorg-docs-core)
 # The platforms' runtimes: Wine with the X and OpenGL libraries it loads for the
 # program's window, and reprotest with what its variations use for the zip;
 # qemu's user-mode emulator for the arm64 program, with Debian's cross toolchain,

@@ -2,7 +2,12 @@
 // and compares each statement they make of the program with its source.
 #include "installed_metadata.h"
 
+#include "anim/anim.h"
 #include "app/startup.h"
+#include "app/viewer_state.h"
+#include "input/input.h"
+#include "manual_page.h"
+#include "menu_tree.h"
 #include "process.h"
 #include "text_file.h"
 
@@ -137,23 +142,6 @@ std::string firstAttribute(const std::string& xml, const std::string& element,
     return std::regex_search(text, value, std::regex("\\s" + attribute + "=\"([^\"]*)\""))
                ? value[1].str()
                : "";
-}
-
-// A roff request's arguments, quoted ones as one: `.TH NAME 1 "December 2026"`.
-std::vector<std::string> roffArguments(const std::string& line) {
-    std::vector<std::string> arguments;
-    std::size_t at = line.find(' ');
-    while (at != std::string::npos && at < line.size()) {
-        at = line.find_first_not_of(' ', at);
-        if (at == std::string::npos) {
-            break;
-        }
-        const bool quoted = line[at] == '"';
-        const std::size_t end = quoted ? line.find('"', at + 1) : line.find(' ', at);
-        arguments.push_back(line.substr(at + (quoted ? 1 : 0), end - at - (quoted ? 1 : 0)));
-        at = end == std::string::npos ? end : end + 1;
-    }
-    return arguments;
 }
 
 // The paragraph of debian/copyright whose Files field is exactly that pattern.
@@ -361,32 +349,233 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
         << "debian/changelog's newest entry";
 }
 
-// The manual: the command's page, in the section it is installed under, of this
-// release, dated with it.
-void expectManualTrue(const fs::path& manual, const Facts& facts) {
-    const CommandResult page = runCommand({"zcat", "-f", manual.string()}, "");
-    ASSERT_EQ(page.status.code, 0) << page.err;
-    const std::vector<std::string> lines = linesOf(page.out);
-    const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.starts_with(".TH ");
-    });
-    ASSERT_NE(header, lines.end()) << "no .TH in " << manual;
-    const std::vector<std::string> th = roffArguments(*header);
-    ASSERT_GE(th.size(), 4U) << *header;
-    EXPECT_EQ(th[0], uppercase(facts.command)) << *header;
-    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]) << *header;
+// A number as the manual writes it: 350, 3600.
+template <typename Number> std::string numberText(Number value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// What the counter's step reads as in words.
+constexpr struct {
+    double step;
+    const char* words;
+} STEP_WORDS[] = {{1.0, "one"}, {0.1, "a tenth"}, {0.01, "a hundredth"}};
+
+std::string stepWords(double step) {
+    for (const auto& known : STEP_WORDS) {
+        if (known.step == step) {
+            return known.words;
+        }
+    }
+    ADD_FAILURE() << "a counter step of " << step << " has no words here";
+    return "";
+}
+
+// A count as a sentence says it: "the nine shapes".
+std::string countWords(std::size_t count) {
+    constexpr const char* WORDS[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                     "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    if (count >= std::size(WORDS)) {
+        ADD_FAILURE() << "a count of " << count << " has no words here";
+        return "";
+    }
+    return WORDS[count];
+}
+
+// The shapes as a sentence lists them: "cube, sphere, ... or teapot".
+std::string shapesInASentence() {
+    std::string list;
+    for (std::size_t i = 0; i < menutree::SHAPES.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == menutree::SHAPES.size() ? " or " : ", ";
+        list += lowercase(menutree::SHAPES[i].label);
+    }
+    return list;
+}
+
+// The manual's header, NAME and SYNOPSIS: the command's page, in the section it
+// is installed under, of this release, dated with it, described as the package
+// is.
+void expectManualHeaderTrue(const fs::path& manual, const testsupport::ManualPage& page,
+                            const Facts& facts) {
+    const std::vector<std::string>& th = page.header;
+    ASSERT_GE(th.size(), 4U) << "no .TH of four arguments in " << manual;
+    EXPECT_EQ(th[0], uppercase(facts.command));
+    EXPECT_EQ(manual.parent_path().filename(), "man" + th[1]);
     std::string file = manual.filename().string();
     if (file.ends_with(".gz")) {
         file.resize(file.size() - 3);
     }
-    EXPECT_EQ(file, facts.command + "." + th[1]) << *header;
+    EXPECT_EQ(file, facts.command + "." + th[1]);
     EXPECT_EQ(th[2], formatDate(facts.releaseDate, "+%B %Y")) << "debian/changelog's newest entry";
-    EXPECT_EQ(th[3], facts.name + " " + facts.version) << *header;
+    EXPECT_EQ(th[3], facts.name + " " + facts.version);
 
-    const auto nameSection = std::find(lines.begin(), lines.end(), ".SH NAME");
-    ASSERT_NE(nameSection, lines.end()) << "no NAME section";
-    ASSERT_NE(nameSection + 1, lines.end());
-    EXPECT_TRUE(nameSection[1].starts_with(facts.command + " \\- ")) << nameSection[1];
+    // One line, the command and what debian/control's short description says it is.
+    EXPECT_EQ(page.section("NAME").plain(),
+              facts.command + " - " + firstLine(field(facts.control[1], "Description")) + "\n");
+    // The command first, in bold as what is typed.
+    const std::vector<testsupport::ManualParagraph>& synopsis = page.section("SYNOPSIS").paragraphs;
+    ASSERT_FALSE(synopsis.empty() || synopsis.front().body.runs.empty()) << "an empty SYNOPSIS";
+    const testsupport::RoffText::Run& first = synopsis.front().body.runs.front();
+    EXPECT_TRUE(first.font == testsupport::Font::Bold) << "SYNOPSIS starts with " << first.text;
+    EXPECT_EQ(testsupport::withoutOuterSpaces(first.text), facts.command);
+}
+
+// The facts that the program's headers and the menu tree hold, in the words each
+// section states them with: the window, the shapes, the counter.
+void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& facts) {
+    const std::string width = numberText(WINDOW_WIDTH);
+    const std::string height = numberText(WINDOW_HEIGHT);
+    const struct {
+        const char* section;
+        std::string words;
+        const char* source;
+    } statements[] = {
+        {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
+        {"DESCRIPTION",
+         facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
+             WINDOW_TITLE + "\u201d",
+         "the window startup.h opens"},
+        {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
+         "the shape menu"},
+        {"DESCRIPTION",
+         "a counter that advances by " + stepWords(COUNTER_STEP) + " every " +
+             numberText(COUNTER_PERIOD_MS) + " milliseconds and starts again after " +
+             numberText(COUNTER_WRAP) + ".",
+         "the counter's step, period and restart in anim.h"},
+        {"USAGE", "a sub-menu with the " + countWords(menutree::SHAPES.size()) + " shapes",
+         "the shape menu"},
+        {"OPTIONS",
+         "The window is always " + width + " by " + height + " pixels at (" + numberText(WINDOW_X) +
+             ", " + numberText(WINDOW_Y) + ")",
+         "the window's size and place in startup.h"},
+    };
+    for (const auto& statement : statements) {
+        const std::string text = page.section(statement.section).plain();
+        EXPECT_NE(text.find(statement.words), std::string::npos)
+            << statement.section << " does not say \"" << statement.words << "\", as "
+            << statement.source << " has it; it reads:\n"
+            << text;
+    }
+}
+
+// USAGE: the main menu's entries, top to bottom, each tagged with its label.
+// An entry that opens a menu names that menu's entries in bold, in their
+// order, and marks the one the viewer starts with; the others name none.
+void expectUsageTrue(const testsupport::ManualSection& usage) {
+    using testsupport::Font;
+    const std::vector<const testsupport::ManualParagraph*> entries = usage.tagged();
+    std::vector<std::string> labels;
+    for (const testsupport::ManualParagraph* entry : entries) {
+        labels.push_back(entry->tag.plain());
+    }
+    EXPECT_EQ(labels, menutree::labels(menutree::MAIN)) << "USAGE's entries against the menu's";
+    const auto entryFor = [&](const std::string& label) -> const testsupport::ManualParagraph* {
+        const auto found = std::find(labels.begin(), labels.end(), label);
+        return found == labels.end() ? nullptr : entries[found - labels.begin()];
+    };
+    for (const menutree::Entry& item : menutree::MAIN) {
+        const testsupport::ManualParagraph* entry = entryFor(item.label);
+        if (entry == nullptr) {
+            continue; // already told
+        }
+        std::vector<std::string> opened;
+        for (const menutree::Entry& sub : item.opens) {
+            opened.emplace_back(sub.label);
+        }
+        EXPECT_EQ(entry->body.inFont(Font::Bold), opened)
+            << "the entries USAGE names under " << item.label << ": " << entry->body.plain();
+    }
+
+    // The start mode and shape, as the state record starts, by their menu values.
+    const ViewerState start;
+    const struct {
+        int value;
+        const char* note; // what follows its label in USAGE, and no other label
+        const char* source;
+    } starts[] = {
+        {start.solid ? MENU_SOLID : MENU_WIREFRAME, "(the start mode)", "the state's start mode"},
+        {start.shapeId, "(the first shown)", "the state's start shape"},
+    };
+    for (const auto& marked : starts) {
+        SCOPED_TRACE(marked.source);
+        const menutree::Entry* menu = nullptr;
+        const menutree::Entry* chosen = nullptr;
+        for (const menutree::Entry& item : menutree::MAIN) {
+            for (const menutree::Entry& sub : item.opens) {
+                if (sub.value == marked.value) {
+                    menu = &item;
+                    chosen = &sub;
+                }
+            }
+        }
+        ASSERT_NE(chosen, nullptr) << "no menu entry has the value " << marked.value;
+        const testsupport::ManualParagraph* entry = entryFor(menu->label);
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto& runs = entry->body.runs;
+        bool found = false;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].font != Font::Bold) {
+                continue;
+            }
+            const std::string after =
+                i + 1 < runs.size() ? testsupport::withoutOuterSpaces(runs[i + 1].text) : "";
+            const bool isStart = testsupport::withoutOuterSpaces(runs[i].text) == chosen->label;
+            found = found || isStart;
+            EXPECT_EQ(after.starts_with(marked.note), isStart)
+                << "in USAGE, " << runs[i].text << (isStart ? " lacks" : " has") << " the mark "
+                << marked.note << ": " << entry->body.plain();
+        }
+        EXPECT_TRUE(found) << "USAGE does not name " << chosen->label << " under " << menu->label;
+    }
+}
+
+// SEE ALSO: each page it names, in bold with its section after it, "X(7)", is
+// one that man finds on this machine in that section.
+void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
+    int named = 0;
+    for (const testsupport::ManualParagraph& paragraph : seeAlso.paragraphs) {
+        const auto& runs = paragraph.body.runs;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].font != testsupport::Font::Bold) {
+                continue;
+            }
+            ++named;
+            const std::string page = testsupport::withoutOuterSpaces(runs[i].text);
+            const std::string after = i + 1 < runs.size() ? runs[i + 1].text : "";
+            const std::size_t close = after.find(')');
+            if (!after.starts_with('(') || close == std::string::npos) {
+                ADD_FAILURE() << "SEE ALSO names " << page << " without its section";
+                continue;
+            }
+            const std::string section = after.substr(1, close - 1);
+            const CommandResult found = runCommand({"man", "-w", section, page}, "");
+            EXPECT_EQ(found.status.code, 0)
+                << "SEE ALSO names " << page << "(" << section << "): " << found.err;
+        }
+    }
+    EXPECT_GT(named, 0) << "SEE ALSO names no page";
+}
+
+// The manual: what each section says of the program, against the program's own
+// constants, the tests' menu tree and debian/control, and the pages it refers
+// to against those installed. What only running the program shows, its
+// options, exit statuses and environment, is tried in the end-to-end tests
+// (options_e2e_test.cpp).
+void expectManualTrue(const fs::path& manual, const Facts& facts) {
+    const CommandResult source = runCommand({"zcat", "-f", manual.string()}, "");
+    ASSERT_EQ(source.status.code, 0) << source.err;
+    try {
+        const testsupport::ManualPage page = testsupport::readManualPage(source.out);
+        expectManualHeaderTrue(manual, page, facts);
+        expectManualFactsTrue(page, facts);
+        expectUsageTrue(page.section("USAGE"));
+        expectReferencesFound(page.section("SEE ALSO"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << manual << ": " << e.what();
+    }
 }
 
 } // namespace

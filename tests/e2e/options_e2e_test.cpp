@@ -1,16 +1,25 @@
-// The X options of the manual page, each tried on the built viewer: one row a
-// listed option, holding what the manual says it does. The manual and the
-// table must list the same options, so neither can drift from the other.
+// What the manual page says that only the running viewer shows, tried on the
+// built viewer: its X options, one row a listed option holding what the manual
+// says it does; its exit statuses, each way to end that EXIT STATUS names; and
+// the variables ENVIRONMENT lists. The manual and the tables must list the
+// same, so neither can drift from the other. The rest of the page is checked
+// against the program's constants with the installed metadata
+// (installed_metadata.cpp).
 // Host only: the options are those freeglut's X11 code reads, the same source on
-// arm64, and the Windows freeglut reads none of them; the tests start the host
+// arm64, and the Windows freeglut reads none of them; the statuses include
+// GLUT's on X, and the manual is the Debian package's; the tests start the host
 // program with its arguments and X servers of their own (tests/CMakeLists.txt).
+#include "manual_page.h"
+#include "text_file.h"
 #include "viewer_process.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -26,31 +35,48 @@ using testsupport::runCommand;
 // ("" when it takes none), as in ".BI \-display " display"".
 using Listed = std::pair<std::string, std::string>;
 
-std::set<Listed> optionsInManual() {
-    std::ifstream page(MANUAL_PAGE);
-    if (!page) {
-        throw std::runtime_error(std::string("cannot read ") + MANUAL_PAGE);
+const testsupport::ManualPage& manual() {
+    static const testsupport::ManualPage page = [] {
+        if (!std::filesystem::is_regular_file(MANUAL_PAGE)) {
+            throw std::runtime_error(std::string("cannot read ") + MANUAL_PAGE);
+        }
+        return testsupport::readManualPage(testsupport::readFile(MANUAL_PAGE));
+    }();
+    return page;
+}
+
+// The options a text names, as the man macros set them: each in bold, and the
+// name of its argument, if it takes one, in italics right after it.
+std::vector<Listed> optionsIn(const testsupport::RoffText& text) {
+    using testsupport::Font;
+    std::vector<Listed> options;
+    const auto& runs = text.runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].font != Font::Bold || !runs[i].text.starts_with('-')) {
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < runs.size() && runs[next].font == Font::Roman &&
+               runs[next].text.find_first_not_of(' ') == std::string::npos) {
+            ++next;
+        }
+        const bool argument = next < runs.size() && runs[next].font == Font::Italic;
+        options.emplace_back(testsupport::withoutOuterSpaces(runs[i].text),
+                             argument ? testsupport::withoutOuterSpaces(runs[next].text) : "");
     }
-    const std::regex tag(R"re(^\.BI?\s+\\-([A-Za-z0-9_]+)(?:\s+"\s*([^"]*)")?\s*$)re");
+    return options;
+}
+
+// The entries of the OPTIONS section, each naming one option in its tag.
+std::set<Listed> optionsInManual() {
     std::set<Listed> listed;
-    bool inOptions = false;
-    bool afterTp = false;
-    for (std::string line; std::getline(page, line);) {
-        if (line.starts_with(".SH")) {
-            inOptions = line == ".SH OPTIONS";
-            continue;
+    for (const testsupport::ManualParagraph* entry : manual().section("OPTIONS").tagged()) {
+        const std::vector<Listed> named = optionsIn(entry->tag);
+        if (named.size() != 1) {
+            throw std::runtime_error("an OPTIONS entry that names no option, or several: " +
+                                     entry->tag.plain());
         }
-        if (!inOptions) {
-            continue;
-        }
-        if (afterTp) {
-            std::smatch match;
-            if (!std::regex_match(line, match, tag)) {
-                throw std::runtime_error("an OPTIONS entry that names no option: " + line);
-            }
-            listed.emplace("-" + match[1].str(), match[2].str());
-        }
-        afterTp = line == ".TP";
+        listed.insert(named.front());
     }
     return listed;
 }
@@ -179,20 +205,47 @@ const Row ROWS[] = {
     {"-gldebug", "", [] { asUsual({"-gldebug"}); }},
 };
 
-TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
-    const std::set<Listed> listed = optionsInManual();
-    ASSERT_FALSE(listed.empty()) << "no option found in the OPTIONS section";
+// The options a part of the manual lists against those the rows try, both ways.
+void expectListsTheOptionsTried(const std::string& where, const std::set<Listed>& listed) {
+    ASSERT_FALSE(listed.empty()) << "no option found in " << where;
     std::set<Listed> tried;
     for (const Row& row : ROWS) {
         tried.emplace(row.option, row.argument);
     }
     for (const Listed& option : listed) {
-        EXPECT_TRUE(tried.contains(option)) << "the manual lists " << option.first << " "
+        EXPECT_TRUE(tried.contains(option)) << where << " lists " << option.first << " "
                                             << option.second << ", which no row here tries";
     }
     for (const Listed& option : tried) {
-        EXPECT_TRUE(listed.contains(option)) << "a row tries " << option.first << " "
-                                             << option.second << ", which the manual does not list";
+        EXPECT_TRUE(listed.contains(option))
+            << "a row tries " << option.first << " " << option.second << ", which " << where
+            << " does not list";
+    }
+}
+
+TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
+    expectListsTheOptionsTried("OPTIONS", optionsInManual());
+    // SYNOPSIS lists the same, each with its argument.
+    const std::vector<Listed> synopsis =
+        optionsIn(manual().section("SYNOPSIS").paragraphs.at(0).body);
+    expectListsTheOptionsTried("SYNOPSIS", {synopsis.begin(), synopsis.end()});
+    EXPECT_EQ(std::set<Listed>(synopsis.begin(), synopsis.end()).size(), synopsis.size())
+        << "SYNOPSIS lists an option twice";
+    // And an option named in passing anywhere, "see -direct", is one of them.
+    std::set<std::string> tried;
+    for (const Row& row : ROWS) {
+        tried.insert(row.option);
+    }
+    for (const testsupport::ManualSection& section : manual().sections) {
+        for (const testsupport::ManualParagraph& paragraph : section.paragraphs) {
+            for (const testsupport::RoffText* text : {&paragraph.tag, &paragraph.body}) {
+                for (const Listed& named : optionsIn(*text)) {
+                    EXPECT_TRUE(tried.contains(named.first))
+                        << section.name << " names " << named.first
+                        << ", which no row here tries: " << text->plain();
+                }
+            }
+        }
     }
 }
 
@@ -225,6 +278,129 @@ TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
     EXPECT_EQ(viewer.window(), window);
     expectTurning(viewer);
     expectQuitsOnEscape(viewer);
+}
+
+// The key USAGE names: in bold, with the word "key" after it ("The Escape key
+// also ..."), an X key name such as xdotool takes.
+std::string keyInUsage() {
+    for (const testsupport::ManualParagraph& paragraph : manual().section("USAGE").paragraphs) {
+        const auto& runs = paragraph.body.runs;
+        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+            if (runs[i].font == testsupport::Font::Bold && runs[i + 1].text.starts_with(" key")) {
+                return testsupport::withoutOuterSpaces(runs[i].text);
+            }
+        }
+    }
+    throw std::runtime_error("USAGE names no key");
+}
+
+// A way for the viewer to end that the manual speaks of: the words by which
+// EXIT STATUS names it, and the end brought about, with what it says it leaves
+// (the credits, or GLUT's message).
+struct Ending {
+    std::string words;
+    std::function<testsupport::ExitStatus()> bringAbout;
+};
+
+// Quitting by the user: the credits last on standard output.
+testsupport::ExitStatus quitting(const std::function<void(e2e::Viewer&)>& quit) {
+    e2e::Viewer viewer({QUELVANE_BINARY});
+    quit(viewer);
+    const testsupport::ExitStatus status = viewer.waitForExit();
+    const std::string out = viewer.process().collectStdout();
+    EXPECT_TRUE(out.ends_with(e2e::CREDITS)) << "standard output:\n" << out;
+    return status;
+}
+
+// A start that GLUT gives up: its own message on standard error, no report.
+testsupport::ExitStatus failedStart(const std::vector<std::string>& argv,
+                                    const std::string& display) {
+    const testsupport::CommandResult run = runCommand(argv, display);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("freeglut ("), std::string::npos) << run.err;
+    return run.status;
+}
+
+std::vector<Ending> endings() {
+    const std::string key = keyInUsage();
+    return {
+        {"the menu",
+         [] { return quitting([](e2e::Viewer& viewer) { viewer.choose({"Exit (esc)"}); }); }},
+        {"the " + key + " key",
+         [key] { return quitting([&key](e2e::Viewer& viewer) { viewer.key(key); }); }},
+        {"no display", [] { return failedStart({QUELVANE_BINARY}, ""); }},
+        {"no OpenGL context",
+         [] {
+             // The tests' Xvfb offers no indirect context (indirectRefused).
+             const testsupport::XServer server;
+             return failedStart({QUELVANE_BINARY, "-indirect"}, server.display());
+         }},
+    };
+}
+
+// Each way to end gives the status whose entry in EXIT STATUS names it, and
+// every status listed there is one the viewer ends with; a status the manual
+// states anywhere ("ends with status 1") is one of those listed.
+TEST(ManualOptions, ExitStatusesAreThoseTheViewerEndsWith) {
+    std::map<std::string, std::string> listed; // status: what its entry says
+    for (const testsupport::ManualParagraph* entry : manual().section("EXIT STATUS").tagged()) {
+        listed[entry->tag.plain()] = entry->body.plain();
+    }
+    ASSERT_FALSE(listed.empty()) << "EXIT STATUS lists no status";
+    std::set<std::string> seen;
+    for (const Ending& ending : endings()) {
+        SCOPED_TRACE("the viewer ended by " + ending.words);
+        const testsupport::ExitStatus status = ending.bringAbout();
+        ASSERT_TRUE(status.exited) << "ended by signal " << status.code;
+        const std::string code = std::to_string(status.code);
+        seen.insert(code);
+        ASSERT_TRUE(listed.contains(code)) << "with status " << code << ", which EXIT STATUS "
+                                           << "does not list";
+        EXPECT_NE(listed[code].find(ending.words), std::string::npos)
+            << "EXIT STATUS's entry for " << code << " does not name \"" << ending.words
+            << "\": " << listed[code];
+    }
+    for (const auto& [code, text] : listed) {
+        EXPECT_TRUE(seen.contains(code)) << "EXIT STATUS lists " << code << ", with which no "
+                                         << "way to end here ends: " << text;
+    }
+    const std::string page = manual().plain();
+    static const std::regex stated(R"(status (\d+))");
+    for (auto match = std::sregex_iterator(page.begin(), page.end(), stated);
+         match != std::sregex_iterator(); ++match) {
+        EXPECT_TRUE(listed.contains((*match)[1]))
+            << "the manual says \"" << match->str() << "\", which EXIT STATUS does not list";
+    }
+}
+
+// The variables ENVIRONMENT lists, each with what the manual says it does tried.
+const struct Variable {
+    const char* name;
+    void (*check)();
+} VARIABLES[] = {
+    // The window shows on the server DISPLAY names, the tests' environment having
+    // none (-display's row tries the option over it).
+    {"DISPLAY",
+     [] {
+         e2e::Viewer viewer({QUELVANE_BINARY}); // on its own server, named by DISPLAY
+         expectRunsAsUsual(viewer);
+     }},
+};
+
+TEST(ManualOptions, EnvironmentListsTheVariablesTheViewerReads) {
+    std::set<std::string> listed;
+    for (const testsupport::ManualParagraph* entry : manual().section("ENVIRONMENT").tagged()) {
+        listed.insert(entry->tag.plain());
+    }
+    std::set<std::string> tried;
+    for (const Variable& variable : VARIABLES) {
+        tried.insert(variable.name);
+    }
+    EXPECT_EQ(listed, tried) << "ENVIRONMENT's entries against the variables tried here";
+    for (const Variable& variable : VARIABLES) {
+        SCOPED_TRACE(variable.name);
+        variable.check();
+    }
 }
 
 class ManualOption : public testing::TestWithParam<Row> {};
