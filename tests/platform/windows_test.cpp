@@ -301,6 +301,133 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     EXPECT_EQ(readme.substr(0, readme.find('\r')), "Quelvane " + VERSION + " for Windows");
 }
 
+// What a PE file's headers say it carries beside its code and data: the COFF
+// header's symbol table and flags, its sections, and the records of its debug
+// directory (each a type, and for CodeView the PDB path it names).
+struct PeHeaders {
+    std::uint32_t symbolTable = 0; // PointerToSymbolTable: 0 when there is none
+    std::uint32_t symbols = 0;     // NumberOfSymbols
+    std::uint16_t characteristics = 0;
+    std::vector<std::string> sections; // names, a long one ("/4") as the string table gives it
+    std::uint32_t debugDirectorySize = 0;
+    std::vector<std::string> debugRecords;
+};
+
+PeHeaders peHeaders(const std::string& exe) {
+    PeHeaders pe;
+    const std::size_t header = littleEndian32(exe, 0x3c);
+    if (exe.compare(header, 4, std::string("PE\0\0", 4)) != 0) {
+        throw std::runtime_error("no PE signature");
+    }
+    const std::size_t coff = header + 4;
+    const int sectionCount = littleEndian16(exe, coff + 2);
+    pe.symbolTable = littleEndian32(exe, coff + 8);
+    pe.symbols = littleEndian32(exe, coff + 12);
+    const std::size_t optionalSize = littleEndian16(exe, coff + 16);
+    pe.characteristics = littleEndian16(exe, coff + 18);
+    const std::size_t optional = coff + 20;
+    if (littleEndian16(exe, optional) != 0x20b) {
+        throw std::runtime_error("not a PE32+ file");
+    }
+    // The data directories of PE32+ from offset 112, the debug directory the seventh.
+    const std::uint32_t directories = littleEndian32(exe, optional + 108);
+    std::uint32_t debugAddress = 0;
+    if (directories > 6) {
+        debugAddress = littleEndian32(exe, optional + 112 + 6 * 8);
+        pe.debugDirectorySize = littleEndian32(exe, optional + 112 + 6 * 8 + 4);
+    }
+    // The string table of long section names follows the symbol table's 18-byte entries.
+    const std::size_t strings = pe.symbolTable + std::size_t{18} * pe.symbols;
+    struct Mapping {
+        std::uint32_t address, size, offset;
+    };
+    std::vector<Mapping> mappings;
+    for (int i = 0; i < sectionCount; ++i) {
+        const std::size_t at = optional + optionalSize + std::size_t{40} * i;
+        std::string name = exe.substr(at, 8);
+        name = name.substr(0, name.find('\0'));
+        if (name.starts_with('/') && pe.symbolTable != 0) {
+            const std::size_t offset = strings + std::stoul(name.substr(1));
+            name += " (" + std::string(exe.c_str() + offset) + ")";
+        }
+        pe.sections.push_back(name);
+        mappings.push_back({littleEndian32(exe, at + 12), littleEndian32(exe, at + 16),
+                            littleEndian32(exe, at + 20)});
+    }
+    // IMAGE_DEBUG_DIRECTORY entries of 28 bytes: the type at 12, the data's file
+    // offset at 24; CodeView data is "RSDS", a GUID, an age and the PDB's path.
+    for (std::uint32_t entry = 0; entry + 28 <= pe.debugDirectorySize; entry += 28) {
+        std::size_t at = std::string::npos;
+        for (const Mapping& mapping : mappings) {
+            if (debugAddress + entry >= mapping.address &&
+                debugAddress + entry < mapping.address + mapping.size) {
+                at = mapping.offset + (debugAddress + entry - mapping.address);
+            }
+        }
+        if (at == std::string::npos) {
+            pe.debugRecords.push_back("a record outside every section");
+            continue;
+        }
+        const std::uint32_t type = littleEndian32(exe, at + 12);
+        const std::size_t data = littleEndian32(exe, at + 24);
+        std::string record = "type " + std::to_string(type);
+        if (type == 2 && exe.compare(data, 4, "RSDS") == 0) {
+            record += " (CodeView, PDB path \"" + std::string(exe.c_str() + data + 24) + "\")";
+        }
+        pe.debugRecords.push_back(record);
+    }
+    return pe;
+}
+
+// quelvane.exe ships as a release build (the windows preset's Release, linked
+// with -s) and carries nothing a debug or other build would add, each of which
+// shows in the file itself: a Debug, RelWithDebInfo or MinSizeRel build, or a
+// link without -s, leaves a COFF symbol table and, with -g, DWARF sections; a
+// build id or a PDB leaves a CodeView record in the debug directory (and a
+// .buildid section); the version resource's flags name any build but a release.
+TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
+    const testsupport::TempDir dir = workDir("release");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const PeHeaders pe = peHeaders(exe);
+
+    EXPECT_EQ(pe.symbols, 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.symbolTable, 0u) << "a COFF symbol table";
+    // The linker marks a file stripped of line numbers, local symbols and debug information.
+    constexpr std::uint16_t STRIPPED = 0x0004 | 0x0008 | 0x0200;
+    EXPECT_EQ(hex(pe.characteristics & STRIPPED), hex(STRIPPED)) << "not marked stripped";
+
+    // The sections GNU ld gives a mingw-w64 program: code, data, read-only data,
+    // unwind tables, zeroed data, imports, the C runtime's start-up tables,
+    // thread-local data, resources and base relocations, and the pointers of
+    // Control Flow Guard's checks, which a newer mingw-w64 runtime keeps in a
+    // section of their own; nothing else.
+    const std::set<std::string> release{".text",  ".data", ".rdata", ".pdata", ".xdata", ".bss",
+                                        ".idata", ".CRT",  ".tls",   ".rsrc",  ".reloc", ".00cfg"};
+    for (const std::string& section : pe.sections) {
+        EXPECT_TRUE(release.contains(section)) << "a section a release does not have: " << section;
+    }
+    EXPECT_TRUE(std::find(pe.sections.begin(), pe.sections.end(), ".text") != pe.sections.end());
+
+    std::string records;
+    for (const std::string& record : pe.debugRecords) {
+        records += "\n  " + record;
+    }
+    EXPECT_EQ(pe.debugDirectorySize, 0u) << "a debug directory:" << records;
+
+    // VS_FIXEDFILEINFO's dwFileFlagsMask and dwFileFlags: every flag Windows
+    // knows is meant (VS_FFI_FILEFLAGSMASK), and none is set; nor is there a
+    // string that names a private or special build.
+    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
+    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 24)), hex(0x3f)) << "dwFileFlagsMask";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 28)), hex(0)) << "dwFileFlags";
+    for (const char* key : {"PrivateBuild", "SpecialBuild"}) {
+        EXPECT_EQ(exe.find(utf16(key)), std::string::npos)
+            << key << ": " << versionString(exe, key);
+    }
+}
+
 // The icon Windows shows, as the program holds it: one icon group, under the
 // name freeglut loads for its windows, so that Explorer (which takes the first
 // group) and the title bar show the same; 16, 32 and 48 px bitmaps and a 256 px
