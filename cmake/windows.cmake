@@ -124,7 +124,7 @@ function(quelvane_windows_program target)
         licenses/gcc-runtime.txt=${notices}/gcc-runtime.txt)
     find_program(PYTHON3 python3 REQUIRED)
     add_custom_target(zip
-        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
+        COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
         COMMAND ${PYTHON3} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-zip.py
             ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}
         DEPENDS ${target}

@@ -4,8 +4,9 @@
 
 # Debian packages that make the Windows build: the compiler (the win32 thread
 # model, which needs no winpthreads), dpkg-source to unpack freeglut's source
-# package, icotool for the icon, python3 for the zip and the mingw-w64 notice.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python3)
+# package, icotool for the icon, python3 for the zip, and python3-debian, whose
+# deb822 reader picks the mingw-w64 notice out of its package's copyright file.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-win32 cmake make dpkg-dev icoutils python3 python3-debian)
 WINDOWS_ZIP_NAME=quelvane-1.0.0-windows-x64
 
 # package_windows OUT: OUT/quelvane-1.0.0-windows-x64.zip, holding the program,
