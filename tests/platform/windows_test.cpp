@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -548,6 +549,201 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     }
     for (const char* other : {"mingw-w64-tools/", "winpthreads", "libmangle"}) {
         EXPECT_EQ(mingw.find(other), std::string::npos) << other;
+    }
+}
+
+// A setting of the windows preset's build that made the zip (the fixture's
+// scripts/package windows builds it in this checkout's build/windows), as its
+// CMake cache holds it: which freeglut it fetched and where it keeps it.
+std::string windowsBuildSetting(const std::string& name) {
+    const std::string cache = readFile(SOURCE_DIR / "build" / "windows" / "CMakeCache.txt");
+    const std::regex setting("(^|\n)" + name + ":[A-Z]+=([^\n]*)");
+    std::smatch found;
+    if (!std::regex_search(cache, found, setting)) {
+        throw std::runtime_error("no " + name + " in the windows build's CMakeCache.txt");
+    }
+    return found[2].str();
+}
+
+// freeglut's source as that build fetched it.
+fs::path freeglutSource() {
+    return fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) /
+           windowsBuildSetting("QUELVANE_FREEGLUT_VERSION") / "source" / "freeglut";
+}
+
+std::string withLineFeeds(std::string text) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+// Whether the text holds the lines given whole: from the start of a line to the end of one.
+bool holdsLines(const std::string& text, std::string lines) {
+    while (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    for (std::size_t at = text.find(lines); at != std::string::npos;
+         at = text.find(lines, at + 1)) {
+        const std::size_t end = at + lines.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The paragraphs of a deb822 file, each its lines as they stand, without the
+// blank (or blank-looking) lines between them and the comment lines, which are
+// no part of any.
+std::vector<std::string> paragraphsOf(const std::string& text) {
+    std::vector<std::string> paragraphs(1);
+    for (const std::string& line : testsupport::linesOf(text)) {
+        if (line.starts_with('#')) {
+            continue;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+            continue;
+        }
+        paragraphs.back() += line + "\n";
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
+// A field of a deb822 paragraph, its continuation lines included; nullopt where it has none.
+std::optional<std::string> fieldOf(const std::string& paragraph, const std::string& name) {
+    std::optional<std::string> value;
+    for (const std::string& line : testsupport::linesOf(paragraph)) {
+        if (value && (line.starts_with(' ') || line.starts_with('\t'))) {
+            *value += "\n" + line;
+        } else if (value) {
+            break;
+        } else if (line.starts_with(name + ":")) {
+            value = line.substr(name.size() + 1);
+        }
+    }
+    return value;
+}
+
+// The names of a License field's first line, "X and Y" or "X or Y" each.
+std::set<std::string> licenceNames(const std::string& licence) {
+    std::istringstream words(licence.substr(0, licence.find('\n')));
+    std::set<std::string> names;
+    for (std::string word; words >> word;) {
+        if (word != "and" && word != "or") {
+            names.insert(word);
+        }
+    }
+    return names;
+}
+
+// The Debian package that holds the file the compiler links for this name.
+std::string packageLinkedFor(const std::string& compiler, const std::string& library) {
+    std::string file =
+        shell("readlink -f \"$(" + compiler + " -print-file-name=" + library + ")\"");
+    file = file.substr(0, file.find('\n'));
+    const std::string package = shell("dpkg -S " + quoted(fs::path(file)));
+    return package.substr(0, package.find(':'));
+}
+
+// Each notice holds the whole texts it owes, as their sources state them, not
+// a part: freeglut's COPYING; the GCC Runtime Library Exception as the
+// compiler's package's copyright file states it, and the GPL version 3 it
+// refers to from Debian's common licences; of the mingw-w64 runtime's package's
+// copyright file every paragraph for all its files (Files: *) or for the C
+// runtime's (mingw-w64-crt/), with the stand-alone paragraph of every licence
+// they name, each paragraph whole and as it stands, and no other.
+TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
+    const testsupport::TempDir dir = workDir("whole");
+    unpackZip(dir);
+    const auto notice = [&](const char* name) {
+        return withLineFeeds(readFile(dir.path() / "licenses" / name));
+    };
+    const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+
+    const fs::path copying = freeglutSource() / "COPYING";
+    ASSERT_TRUE(fs::is_regular_file(copying)) << copying;
+    EXPECT_TRUE(notice("freeglut.txt") == withLineFeeds(readFile(copying)))
+        << "licenses/freeglut.txt is not " << copying;
+
+    const std::string gcc = notice("gcc-runtime.txt");
+    const fs::path gccCopyright =
+        fs::path("/usr/share/doc") / packageLinkedFor(compiler, "libstdc++.a") / "copyright";
+    const std::string copyright = readFile(gccCopyright);
+    // The file sets its sections apart with two blank lines, and the
+    // exception's own paragraphs with one.
+    const std::size_t title = copyright.find("\nGCC RUNTIME LIBRARY EXCEPTION\n");
+    ASSERT_NE(title, std::string::npos) << gccCopyright;
+    const std::size_t end = copyright.find("\n\n\n", title + 1);
+    ASSERT_NE(end, std::string::npos) << gccCopyright;
+    const std::string exception = copyright.substr(title + 1, end - title);
+    const std::string gpl = readFile("/usr/share/common-licenses/GPL-3");
+    ASSERT_FALSE(gpl.empty());
+    const bool holdsException = holdsLines(gcc, exception), holdsGpl = holdsLines(gcc, gpl);
+    EXPECT_TRUE(holdsException) << "not the whole exception of " << gccCopyright;
+    EXPECT_TRUE(holdsGpl) << "not the whole GPL-3";
+    if (holdsException && holdsGpl) {
+        EXPECT_LT(gcc.find(exception), gcc.find(gpl)) << "the exception comes first";
+    }
+
+    // The notice's own heading, then the copyright file's paragraphs.
+    const fs::path mingwCopyright =
+        fs::path("/usr/share/doc") / packageLinkedFor(compiler, "libmingwex.a") / "copyright";
+    const std::vector<std::string> source = paragraphsOf(readFile(mingwCopyright));
+    const std::vector<std::string> given = paragraphsOf(notice("mingw-w64-runtime.txt"));
+    ASSERT_GT(given.size(), 1u);
+    const std::set<std::string> sourceSet(source.begin(), source.end());
+    const std::set<std::string> givenSet(given.begin() + 1, given.end());
+    const auto covers = [](const std::string& paragraph) {
+        const std::optional<std::string> files = fieldOf(paragraph, "Files");
+        std::istringstream patterns(files.value_or(""));
+        for (std::string pattern; patterns >> pattern;) {
+            if (pattern == "*" || pattern.starts_with("mingw-w64-crt/")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::set<std::string> named;
+    for (const std::string& paragraph : source) {
+        if (covers(paragraph)) {
+            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+            const std::set<std::string> names =
+                licenceNames(fieldOf(paragraph, "License").value_or(""));
+            named.insert(names.begin(), names.end());
+        }
+    }
+    ASSERT_FALSE(named.empty()) << "no paragraph for the C runtime in " << mingwCopyright;
+    // A stand-alone licence paragraph: a License field of one name, and no Files.
+    const auto standAlone = [](const std::string& paragraph) -> std::optional<std::string> {
+        const std::optional<std::string> licence = fieldOf(paragraph, "License");
+        if (fieldOf(paragraph, "Files") || !licence || licenceNames(*licence).size() != 1) {
+            return std::nullopt;
+        }
+        return *licenceNames(*licence).begin();
+    };
+    for (const std::string& paragraph : source) {
+        const std::optional<std::string> licence = standAlone(paragraph);
+        if (licence && named.contains(*licence)) {
+            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+        }
+    }
+    for (const std::string& paragraph : givenSet) {
+        EXPECT_TRUE(sourceSet.contains(paragraph))
+            << "not a paragraph of " << mingwCopyright << ":\n"
+            << paragraph;
+        const std::optional<std::string> licence = standAlone(paragraph);
+        if (fieldOf(paragraph, "Files")) {
+            EXPECT_TRUE(covers(paragraph)) << "covers nothing the program links:\n" << paragraph;
+        } else if (licence) {
+            EXPECT_TRUE(named.contains(*licence)) << "a licence nothing linked names: " << *licence;
+        }
     }
 }
 
