@@ -4,6 +4,7 @@
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
+#include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -306,87 +307,26 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
     viewer.quitWithEscape();
 }
 
-// Whether this user can mount a disorderfs: libfuse opens /dev/fuse for reading
-// and writing itself, and a user other than root mounts through fusermount3
-// (through fusermount, for a disorderfs built with FUSE 2), which must be setuid
-// root and allowed to gain that: no_new_privs, set in some containers, forbids
-// it. Says on standard error why not.
-const char* const FUSE_USABLE = R"sh(
-if ! { : <>/dev/fuse; } 2>/dev/null; then
-    echo "this user cannot open /dev/fuse for reading and writing" >&2
-    exit 1
-fi
-[ "$(id -u)" -eq 0 ] && exit 0
-command -v fusermount3 >/dev/null || { echo "there is no fusermount3" >&2; exit 1; }
-for name in fusermount3 fusermount; do
-    program=$(command -v "$name") || continue
-    if [ ! -u "$program" ] || [ "$(stat -L -c %u "$program")" -ne 0 ]; then
-        echo "$program is not setuid root" >&2
-        exit 1
-    fi
-done
-if ! grep -qx 'NoNewPrivs:[[:space:]]*0' /proc/self/status; then
-    echo "this process may not gain privileges: fusermount3 cannot mount for it" >&2
-    exit 1
-fi
-)sh";
-
 // reprotest builds a fresh copy of the source twice with scripts/package, the
-// second time under every variation it can apply here, and compares the binary
-// and source packages byte for byte: another build path (a longer one), time
-// (faketime), time zone, locale, umask, environment, PATH, HOME, kernel name and
-// personality, ASLR, number of CPUs, host and domain name (in a namespace of
-// its own), and the order in which directories list their files (disorderfs,
-// through FUSE). Left out: user_group, which needs sudo and a second user: Debian
-// 12's sudo refuses the `sudo -h localhost` reprotest calls it with, and adding
-// a user would change the machine; host and domain name where the machine lets
-// no process make a namespace of its own (inside a chroot, say); and the file
-// order where this user cannot mount with FUSE (in containers and CI runners,
-// /dev/fuse is often root's alone). The copy has no .git, so scripts/package
-// takes its plain-copy fallback.
+// second time under every variation it can apply here (reprotest_checks.h),
+// and compares the binary and source packages byte for byte. The copy has no
+// .git, so scripts/package takes its plain-copy fallback.
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
-    std::string variations = "+all,-user_group";
-    std::vector<std::string> varied{"BUILD_PATH", "FAKETIME",    "TIMEZONE",  "LOCALE",
-                                    "UMASK",      "ENVIRONMENT", "EXEC_PATH", "HOME",
-                                    "KERNEL",     "ASLR",        "NUM_CPUS"};
-    if (runCommand({"unshare", "-r", "--uts", "true"}, "").status.code == 0) {
-        varied.emplace_back("DOMAIN_HOST");
-    } else {
-        variations += ",-domain_host";
-        std::cout << "domain_host left out: no user namespace can be made here\n";
-    }
-    const CommandResult fuse = bash(FUSE_USABLE, {});
-    if (fuse.status.code == 0) {
-        varied.emplace_back("DISORDERFS");
-    } else {
-        variations += ",-fileordering";
-        std::cout << "fileordering (disorderfs) left out: " << fuse.err;
-    }
     const testsupport::TempDir work("quelvane-reprotest");
     const fs::path source = work.path() / "source";
     const CommandResult copy = copySource(SOURCE_DIR, source);
     ASSERT_EQ(copy.status.code, 0) << copy.err;
     ASSERT_FALSE(fs::exists(source / ".git"));
-    const CommandResult check =
-        bash("cd \"$1\" && exec reprotest --verbosity 1 --min-cpus 2 --store-dir \"$2\" "
-             "--variations \"$3\" -c 'bash scripts/package --output build/out' . "
-             "'build/out/*.deb build/out/*.dsc build/out/*.tar.xz' -- null",
-             {source.string(), (work.path() / "store").string(), variations}, BUILD_TIMEOUT);
-    EXPECT_EQ(check.status.code, 0) << tail(check.out) << "\n--- standard error ---\n"
-                                    << tail(check.err);
     // Each of the four files compared, not an empty match.
-    const std::string all = check.out + check.err;
-    for (const std::string& file :
-         {"quelvane_1.0.0_" + architecture() + ".deb",
-          "quelvane-dbgsym_1.0.0_" + architecture() + ".deb", std::string("quelvane_1.0.0.dsc"),
-          std::string("quelvane_1.0.0.tar.xz")}) {
-        EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos) << file;
-    }
-    // Every variation asked for applied to the second build.
-    for (const std::string& variation : varied) {
-        EXPECT_NE(all.find("INFO:reprotest.build:" + variation + " variation"), std::string::npos)
-            << variation << " not varied";
-    }
+    e2e::expectSameBytesUnderEveryVariation(
+        {source,
+         "bash scripts/package --output build/out",
+         "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
+         {"build/out/quelvane_1.0.0_" + architecture() + ".deb",
+          "build/out/quelvane-dbgsym_1.0.0_" + architecture() + ".deb",
+          "build/out/quelvane_1.0.0.dsc", "build/out/quelvane_1.0.0.tar.xz"},
+         work.path() / "store",
+         BUILD_TIMEOUT});
 }
 
 bool installedHere(const std::string& name) {
