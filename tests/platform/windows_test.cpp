@@ -2,6 +2,7 @@
 // the same zip from any checkout, and the icon Wine hands to X for its window;
 // and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
 #include "icon_checks.h"
+#include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -189,37 +190,6 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     // No build path and no link time: the zip is the same from any checkout.
     EXPECT_EQ(exe.find(SOURCE_DIR.string()), std::string::npos);
     EXPECT_NE(headers.find("Time/Date\t\tThu Jan  1 00:00:00 1970"), std::string::npos);
-}
-
-// Two checkouts at different paths, each building freeglut and the program
-// itself: the same zip to the byte. Only freeglut's fetched source is shared.
-TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
-    const testsupport::TempDir dir = workDir("twice");
-    const fs::path checkouts[] = {dir.path() / "a" / "quelvane",
-                                  dir.path() / "elsewhere" / "b" / "quelvane-copy"};
-    std::string zips[2];
-    for (int i = 0; i < 2; ++i) {
-        const fs::path& checkout = checkouts[i];
-        SCOPED_TRACE(checkout.string());
-        fs::create_directories(checkout / "build");
-        shell("cd " + quoted(SOURCE_DIR) + " && source scripts/setup-common.sh && copy_source " +
-              quoted(checkout));
-        // build/freeglut-windows/VERSION/source, for each version fetched.
-        for (const auto& version :
-             fs::directory_iterator(SOURCE_DIR / "build" / "freeglut-windows")) {
-            if (fs::exists(version.path() / "source")) {
-                const fs::path copy =
-                    checkout / "build" / "freeglut-windows" / version.path().filename() / "source";
-                fs::create_directories(copy);
-                fs::copy(version.path() / "source", copy,
-                         fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-            }
-        }
-        shell("cd " + quoted(checkout) + " && scripts/package windows >/dev/null");
-        zips[i] = readFile(checkout / "build" / ZIP.filename());
-        ASSERT_FALSE(zips[i].empty());
-    }
-    EXPECT_TRUE(zips[0] == zips[1]) << "the two zips differ";
 }
 
 // The zip unpacked in a folder of the test's own.
@@ -745,6 +715,83 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
             EXPECT_TRUE(named.contains(*licence)) << "a licence nothing linked names: " << *licence;
         }
     }
+}
+
+// The files a fresh clone of the checkout has, copied to a folder with the
+// modes such a clone has: git's tracked and untracked files that it does not
+// ignore, or, outside git (a copy of the source), all but .git and the builds.
+void copyAsAFreshClone(const fs::path& to) {
+    std::vector<fs::path> files;
+    const testsupport::CommandResult git =
+        run({"git", "-C", SOURCE_DIR.string(), "rev-parse", "--show-toplevel"}, {});
+    if (git.status.code == 0 && fs::path(git.out.substr(0, git.out.find('\n'))) == SOURCE_DIR) {
+        std::istringstream listed(
+            shell("git -C " + quoted(SOURCE_DIR) + " ls-files -z -co --exclude-standard"));
+        for (std::string file; std::getline(listed, file, '\0');) {
+            files.emplace_back(file);
+        }
+    } else {
+        for (auto it = fs::recursive_directory_iterator(SOURCE_DIR);
+             it != fs::recursive_directory_iterator(); ++it) {
+            const fs::path relative = fs::relative(it->path(), SOURCE_DIR);
+            const std::string top = relative.begin()->string();
+            if (top == ".git" || top == "build" || top.starts_with("build-")) {
+                it.disable_recursion_pending();
+            } else if (!it->is_directory()) {
+                files.push_back(relative);
+            }
+        }
+    }
+    for (const fs::path& file : files) {
+        const fs::path from = SOURCE_DIR / file;
+        if (!fs::is_regular_file(fs::symlink_status(from)) && !fs::is_symlink(from)) {
+            continue; // deleted in the checkout, not yet in git
+        }
+        fs::create_directories((to / file).parent_path());
+        fs::copy(from, to / file, fs::copy_options::copy_symlinks);
+        if (!fs::is_symlink(to / file)) {
+            const bool executable =
+                (fs::status(from).permissions() & fs::perms::owner_exec) != fs::perms::none;
+            fs::permissions(to / file, executable ? fs::perms(0755) : fs::perms(0644));
+        }
+    }
+}
+
+// reprotest builds a fresh copy of this checkout twice with the windows preset,
+// the second time under every variation it can apply here (reprotest_checks.h):
+// another path for the source and for all the build writes, another time,
+// time zone, locale, umask, environment, kernel, CPUs and file order among them.
+// Each build builds freeglut and the program itself, from freeglut's source as
+// this checkout's build fetched it, copied into the copy's build/ so that
+// neither fetches it again: given its version, the build asks apt nothing, as
+// the clock that faketime moves a year ahead would find the archive's Release
+// files out of date. The zips are the same to the byte, and the same as the
+// zip the fixture built in this checkout through scripts/package windows.
+TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
+    const testsupport::TempDir work = workDir("reprotest");
+    const fs::path source = work.path() / "source";
+    copyAsAFreshClone(source);
+    ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
+    const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
+    const fs::path fetched =
+        fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) / version / "source";
+    ASSERT_TRUE(fs::exists(fetched / "freeglut" / "COPYING")) << fetched;
+    const fs::path copy = source / "build" / "freeglut-windows" / version / "source";
+    fs::create_directories(copy);
+    fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+
+    const std::string zip = "build/windows/" + ZIP.filename().string();
+    e2e::expectSameBytesUnderEveryVariation(
+        {source,
+         "cmake --preset windows -DQUELVANE_FREEGLUT_VERSION=" + version +
+             " && cmake --build --preset windows --target zip -j \"$(nproc)\"",
+         zip,
+         {zip},
+         work.path() / "store",
+         12min});
+    const std::string built = readFile(work.path() / "store" / "control" / "source-root" / zip);
+    ASSERT_FALSE(built.empty());
+    EXPECT_TRUE(built == readFile(ZIP)) << "reprotest's zip is not the fixture's";
 }
 
 // --- quelvane.exe under Wine --------------------------------------------------------
