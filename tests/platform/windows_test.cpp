@@ -763,16 +763,26 @@ void copyAsAFreshClone(const fs::path& to) {
 // time zone, locale, umask, environment, kernel, CPUs and file order among them.
 // Each build builds freeglut and the program itself, from freeglut's source as
 // this checkout's build fetched it, copied into the copy's build/ so that
-// neither fetches it again: given its version, the build asks apt nothing, as
-// the clock that faketime moves a year ahead would find the archive's Release
-// files out of date. The zips are the same to the byte, and the same as the
-// zip the fixture built in this checkout through scripts/package windows.
+// neither fetches it again. The copy is first configured as a fresh clone is,
+// asking apt which freeglut the release has; the builds are then told that
+// version, so that they ask apt nothing, as the clock that faketime moves a
+// year ahead would find the archive's Release files out of date. The zips are
+// the same to the byte, and the same as the zip the fixture built in this
+// checkout through scripts/package windows.
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
     copyAsAFreshClone(source);
     ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
+    const fs::path configured = work.path() / "configured";
+    shell("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
+          " >/dev/null");
     const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
+    const std::string cache = readFile(configured / "CMakeCache.txt");
+    EXPECT_NE(cache.find("\nQUELVANE_FREEGLUT_VERSION:STRING=" + version + "\n"), std::string::npos)
+        << "a fresh copy's build asks apt for another freeglut than " << version;
+    // The apt lists of that question stay out of the copies reprotest makes.
+    fs::remove_all(source / "build");
     const fs::path fetched =
         fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) / version / "source";
     ASSERT_TRUE(fs::exists(fetched / "freeglut" / "COPYING")) << fetched;
