@@ -76,6 +76,26 @@ function(quelvane_windows_program target)
         DEPENDS ${pictures} ${large}
         COMMENT "Windows icon from the desktop icons"
         VERBATIM)
+    # What kind of build it is, in the version resource's flags as Windows reads
+    # them: a Release build, the one the zip ships, sets none. Any other build
+    # type is a variation of the program of the same version (VS_FF_SPECIALBUILD,
+    # with the build type as its SpecialBuild string), and one with debug
+    # information or without optimisation is a debug build too (VS_FF_DEBUG).
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+    if(build_type STREQUAL "RELEASE")
+        set(QUELVANE_FILE_FLAGS 0)
+        set(QUELVANE_SPECIAL_BUILD "")
+    else()
+        set(QUELVANE_FILE_FLAGS VS_FF_SPECIALBUILD)
+        if(NOT build_type STREQUAL "MINSIZEREL")
+            string(APPEND QUELVANE_FILE_FLAGS "|VS_FF_DEBUG")
+        endif()
+        set(special "${CMAKE_BUILD_TYPE} build")
+        if(build_type STREQUAL "")
+            set(special "Build without a build type")
+        endif()
+        set(QUELVANE_SPECIAL_BUILD "VALUE \"SpecialBuild\", \"${special}\"")
+    endif()
     # The version resource, and the icon under the name freeglut loads for its
     # window class (GLUT_ICON), so the title bar and the taskbar show it too; it
     # is the program's only icon group, so Explorer shows the same.
@@ -108,7 +128,7 @@ function(quelvane_windows_program target)
     add_custom_target(zip
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/zip
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/zip
-        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
+        COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
         COMMAND ${PYTHON3} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-zip.py
             ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}
         DEPENDS ${target}

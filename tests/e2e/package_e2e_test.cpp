@@ -4,6 +4,7 @@
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
+#include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -330,19 +331,13 @@ std::string codename(const std::string& name) {
 
 // reprotest, in a build root of the machine's release holding the Build-Depends
 // and reprotest with what its variations use, builds a fresh copy of the source
-// twice with dpkg-buildpackage, the second time under every variation it can
-// apply there, and compares the binary and source packages byte for byte:
-// another build path (a longer one), time (faketime), time zone, locale, umask,
-// environment, PATH, HOME, kernel name and personality, ASLR, number of CPUs,
-// host and domain name (in a namespace of its own), and the order in which
-// directories list their files (disorderfs, through FUSE). Left out: user_group,
-// which needs a second user that sudo switches to (Debian 12's sudo refuses the
-// `sudo -h localhost` reprotest calls it with); and, each with its reason, host
-// and domain name where no namespace can be made, and the file order where
-// /dev/fuse cannot be opened (in containers and CI runners it is often missing).
-const char* const REPROTEST = R"sh(
+// twice, the second time under every variation it can apply there
+// (reprotest_checks.h), and compares the binary and source packages byte for
+// byte. Each build makes them as the deb target does (BUILD_BOTH).
+const char* const IN_A_BUILD_ROOT = R"sh(
 set -eu
-root=$1 tools=$2 source=$3 build=$4
+root=$1 tools=$2 source=$3
+shift 3
 "$tools/copy-source" "$source" "$root/build/quelvane"
 "$tools/debian-root" enter "$root" /bin/bash -ec '
     export DEBIAN_FRONTEND=noninteractive
@@ -350,26 +345,15 @@ root=$1 tools=$2 source=$3 build=$4
     "${apt[@]}" update >/dev/null
     "${apt[@]}" install reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal git \
         >/dev/null
-    "${apt[@]}" build-dep /build/quelvane >/dev/null
-    variations=+all,-user_group
-    if ! unshare -r --uts true 2>/dev/null; then
-        variations+=,-domain_host
-        echo "left out: domain_host: no user namespace can be made here"
-    fi
-    if ! { : <>/dev/fuse; } 2>/dev/null; then
-        variations+=,-fileordering
-        echo "left out: fileordering: /dev/fuse cannot be opened for reading and writing"
-    fi
-    cd /build/quelvane
-    exec reprotest --verbosity 1 --min-cpus 2 --store-dir /build/store --variations "$variations" \
-        -c "$1" . "build/out/*.deb build/out/*.dsc build/out/*.tar.xz" -- null' bash "$build"
+    "${apt[@]}" build-dep /build/quelvane >/dev/null'
+exec "$tools/debian-root" enter "$root" "$@"
 )sh";
 
 // How the deb target makes the packages, each build of reprotest's once: the
 // binary packages built where reprotest put the source, and the source package
 // from the files git does not ignore there, copied into a folder named as the
 // package (its tarball's top folder), whatever the build path's name.
-const char* const BUILD_BOTH = R"sh(set -e
+const char* const BUILD_BOTH = R"sh(
 dpkg-buildpackage --build=binary --no-sign -Jauto
 work=$(mktemp -d)
 cmake/copy-source . "$work/quelvane"
@@ -380,39 +364,25 @@ rm -rf "$work"
 )sh";
 
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
-    const CommandResult check =
-        inRoot("machine", "build",
-               {"/bin/bash", "-c", REPROTEST, "bash", "@ROOT@", (SOURCE_DIR / "cmake").string(),
-                SOURCE_DIR.string(), BUILD_BOTH});
-    EXPECT_EQ(check.status.code, 0) << tail(check.out) << "\n--- standard error ---\n"
-                                    << tail(check.err);
-    // Each of the four files compared, not an empty match.
-    const std::string all = check.out + check.err;
     const std::string version = "_" + VERSION;
-    for (const std::string& file :
-         {PACKAGE + version + "_" + architecture() + ".deb",
-          PACKAGE + "-dbgsym" + version + "_" + architecture() + ".deb",
-          PACKAGE + version + ".dsc", PACKAGE + version + ".tar.xz"}) {
-        EXPECT_NE(all.find("  ./build/out/" + file + "\n"), std::string::npos)
-            << file << " not compared:\n"
-            << tail(check.out);
-    }
-    // Every variation applied to the second build, or left out for a reason said.
-    const std::pair<const char*, const char*> variations[] = {
-        {"BUILD_PATH", nullptr}, {"FAKETIME", nullptr},  {"TIMEZONE", nullptr},
-        {"LOCALE", nullptr},     {"UMASK", nullptr},     {"ENVIRONMENT", nullptr},
-        {"EXEC_PATH", nullptr},  {"HOME", nullptr},      {"KERNEL", nullptr},
-        {"ASLR", nullptr},       {"NUM_CPUS", nullptr},  {"DOMAIN_HOST", "domain_host"},
-        {"DISORDERFS", "fileordering"},
-    };
-    for (const auto& [variation, name] : variations) {
-        const bool applied =
-            all.find(std::string("INFO:reprotest.build:") + variation + " variation") !=
-            std::string::npos;
-        const bool leftOut =
-            name != nullptr && all.find(std::string("left out: ") + name + ": ") != std::string::npos;
-        EXPECT_TRUE(applied != leftOut) << variation << (applied ? " varied and left out" : " not varied");
-    }
+    const e2e::ReprotestBuild build{
+        "/build/quelvane",
+        BUILD_BOTH,
+        "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
+        {"build/out/" + PACKAGE + version + "_" + architecture() + ".deb",
+         "build/out/" + PACKAGE + "-dbgsym" + version + "_" + architecture() + ".deb",
+         "build/out/" + PACKAGE + version + ".dsc", "build/out/" + PACKAGE + version + ".tar.xz"},
+        "/build/store"};
+    std::vector<std::string> command{"/bin/bash",
+                                     "-c",
+                                     IN_A_BUILD_ROOT,
+                                     "bash",
+                                     "@ROOT@",
+                                     (SOURCE_DIR / "cmake").string(),
+                                     SOURCE_DIR.string()};
+    const std::vector<std::string> reprotest = e2e::reprotestCommand(build);
+    command.insert(command.end(), reprotest.begin(), reprotest.end());
+    e2e::expectSameBytesUnderEveryVariation(inRoot("machine", "build", command), build);
 }
 
 // The source package is made from the same files whichever tree it is made

@@ -37,7 +37,7 @@ set_tests_properties(windows.WineTemplate.Remove PROPERTIES
 # What the Windows checks look at: the zip, the folders of their own, the source.
 function(windows_test_definitions target)
     target_compile_definitions(${target} PRIVATE
-        WINDOWS_ZIP_DIR="${windows_dir}/build/zip"
+        WINDOWS_BUILD="${windows_dir}/build"
         QUELVANE_PROJECT_NAME="${PROJECT_NAME}"
         QUELVANE_VERSION="${PROJECT_VERSION}"
         QUELVANE_APP_ID="${QUELVANE_APP_ID}"

@@ -2,6 +2,7 @@
 // the same zip from any checkout, and the icon Wine hands to X for its window;
 // and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
 #include "icon_checks.h"
+#include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -28,7 +30,9 @@ using namespace std::chrono_literals;
 
 const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
 // Made by the windows_zip target (the windows.Zip fixture), named by the project's version.
-const fs::path ZIP = fs::path(WINDOWS_ZIP_DIR) /
+// The windows preset's build in this tree, that the windows.Zip fixture makes.
+const fs::path WINDOWS_BUILD_DIR = WINDOWS_BUILD;
+const fs::path ZIP = WINDOWS_BUILD_DIR / "zip" /
                      (std::string(QUELVANE_PROJECT_NAME) + "-" + VERSION + "-windows-x64.zip");
 const fs::path WORK = PLATFORM_WORK_DIR; // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
@@ -179,10 +183,11 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     EXPECT_EQ(types, (std::set<std::string>{"03", "0e", "10"}));
     // The version resource's strings, in UTF-16 as Windows shows them.
     const std::string exe = readFile(dir.path() / "quelvane.exe");
-    for (const char* value : {"Quelvane", "1.0.0", "MIT License", "quelvane.exe"}) {
+    for (const std::string& value :
+         {std::string("Quelvane"), VERSION, std::string("MIT License"), std::string("quelvane.exe")}) {
         std::string wide;
-        for (const char* c = value; *c != '\0'; ++c) {
-            wide += *c;
+        for (const char c : value) {
+            wide += c;
             wide += '\0';
         }
         EXPECT_NE(exe.find(wide), std::string::npos) << value;
@@ -190,37 +195,6 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     // No build path and no link time: the zip is the same from any checkout.
     EXPECT_EQ(exe.find(SOURCE_DIR.string()), std::string::npos);
     EXPECT_NE(headers.find("Time/Date\t\tThu Jan  1 00:00:00 1970"), std::string::npos);
-}
-
-// Two checkouts at different paths, each building freeglut and the program
-// itself: the same zip to the byte. Only freeglut's fetched source is shared.
-TEST(WindowsZip, IsTheSameFromTwoCheckoutsAtDifferentPaths) {
-    const testsupport::TempDir dir = workDir("twice");
-    const fs::path checkouts[] = {dir.path() / "a" / "quelvane",
-                                  dir.path() / "elsewhere" / "b" / "quelvane-copy"};
-    std::string zips[2];
-    for (int i = 0; i < 2; ++i) {
-        const fs::path& checkout = checkouts[i];
-        SCOPED_TRACE(checkout.string());
-        fs::create_directories(checkout / "build");
-        shell("cd " + quoted(SOURCE_DIR) + " && source scripts/setup-common.sh && copy_source " +
-              quoted(checkout));
-        // build/freeglut-windows/VERSION/source, for each version fetched.
-        for (const auto& version :
-             fs::directory_iterator(SOURCE_DIR / "build" / "freeglut-windows")) {
-            if (fs::exists(version.path() / "source")) {
-                const fs::path copy =
-                    checkout / "build" / "freeglut-windows" / version.path().filename() / "source";
-                fs::create_directories(copy);
-                fs::copy(version.path() / "source", copy,
-                         fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-            }
-        }
-        shell("cd " + quoted(checkout) + " && scripts/package windows >/dev/null");
-        zips[i] = readFile(checkout / "build" / ZIP.filename());
-        ASSERT_FALSE(zips[i].empty());
-    }
-    EXPECT_TRUE(zips[0] == zips[1]) << "the two zips differ";
 }
 
 // The zip unpacked in a folder of the test's own.
@@ -301,6 +275,133 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
 
     const std::string readme = readFile(dir.path() / "README.txt");
     EXPECT_EQ(readme.substr(0, readme.find('\r')), "Quelvane " + VERSION + " for Windows");
+}
+
+// What a PE file's headers say it carries beside its code and data: the COFF
+// header's symbol table and flags, its sections, and the records of its debug
+// directory (each a type, and for CodeView the PDB path it names).
+struct PeHeaders {
+    std::uint32_t symbolTable = 0; // PointerToSymbolTable: 0 when there is none
+    std::uint32_t symbols = 0;     // NumberOfSymbols
+    std::uint16_t characteristics = 0;
+    std::vector<std::string> sections; // names, a long one ("/4") as the string table gives it
+    std::uint32_t debugDirectorySize = 0;
+    std::vector<std::string> debugRecords;
+};
+
+PeHeaders peHeaders(const std::string& exe) {
+    PeHeaders pe;
+    const std::size_t header = littleEndian32(exe, 0x3c);
+    if (exe.compare(header, 4, std::string("PE\0\0", 4)) != 0) {
+        throw std::runtime_error("no PE signature");
+    }
+    const std::size_t coff = header + 4;
+    const int sectionCount = littleEndian16(exe, coff + 2);
+    pe.symbolTable = littleEndian32(exe, coff + 8);
+    pe.symbols = littleEndian32(exe, coff + 12);
+    const std::size_t optionalSize = littleEndian16(exe, coff + 16);
+    pe.characteristics = littleEndian16(exe, coff + 18);
+    const std::size_t optional = coff + 20;
+    if (littleEndian16(exe, optional) != 0x20b) {
+        throw std::runtime_error("not a PE32+ file");
+    }
+    // The data directories of PE32+ from offset 112, the debug directory the seventh.
+    const std::uint32_t directories = littleEndian32(exe, optional + 108);
+    std::uint32_t debugAddress = 0;
+    if (directories > 6) {
+        debugAddress = littleEndian32(exe, optional + 112 + 6 * 8);
+        pe.debugDirectorySize = littleEndian32(exe, optional + 112 + 6 * 8 + 4);
+    }
+    // The string table of long section names follows the symbol table's 18-byte entries.
+    const std::size_t strings = pe.symbolTable + std::size_t{18} * pe.symbols;
+    struct Mapping {
+        std::uint32_t address, size, offset;
+    };
+    std::vector<Mapping> mappings;
+    for (int i = 0; i < sectionCount; ++i) {
+        const std::size_t at = optional + optionalSize + std::size_t{40} * i;
+        std::string name = exe.substr(at, 8);
+        name = name.substr(0, name.find('\0'));
+        if (name.starts_with('/') && pe.symbolTable != 0) {
+            const std::size_t offset = strings + std::stoul(name.substr(1));
+            name += " (" + std::string(exe.c_str() + offset) + ")";
+        }
+        pe.sections.push_back(name);
+        mappings.push_back({littleEndian32(exe, at + 12), littleEndian32(exe, at + 16),
+                            littleEndian32(exe, at + 20)});
+    }
+    // IMAGE_DEBUG_DIRECTORY entries of 28 bytes: the type at 12, the data's file
+    // offset at 24; CodeView data is "RSDS", a GUID, an age and the PDB's path.
+    for (std::uint32_t entry = 0; entry + 28 <= pe.debugDirectorySize; entry += 28) {
+        std::size_t at = std::string::npos;
+        for (const Mapping& mapping : mappings) {
+            if (debugAddress + entry >= mapping.address &&
+                debugAddress + entry < mapping.address + mapping.size) {
+                at = mapping.offset + (debugAddress + entry - mapping.address);
+            }
+        }
+        if (at == std::string::npos) {
+            pe.debugRecords.push_back("a record outside every section");
+            continue;
+        }
+        const std::uint32_t type = littleEndian32(exe, at + 12);
+        const std::size_t data = littleEndian32(exe, at + 24);
+        std::string record = "type " + std::to_string(type);
+        if (type == 2 && exe.compare(data, 4, "RSDS") == 0) {
+            record += " (CodeView, PDB path \"" + std::string(exe.c_str() + data + 24) + "\")";
+        }
+        pe.debugRecords.push_back(record);
+    }
+    return pe;
+}
+
+// quelvane.exe ships as a release build (the windows preset's Release, linked
+// with -s) and carries nothing a debug or other build would add, each of which
+// shows in the file itself: a Debug, RelWithDebInfo or MinSizeRel build, or a
+// link without -s, leaves a COFF symbol table and, with -g, DWARF sections; a
+// build id or a PDB leaves a CodeView record in the debug directory (and a
+// .buildid section); the version resource's flags name any build but a release.
+TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
+    const testsupport::TempDir dir = workDir("release");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const PeHeaders pe = peHeaders(exe);
+
+    EXPECT_EQ(pe.symbols, 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.symbolTable, 0u) << "a COFF symbol table";
+    // The linker marks a file stripped of line numbers, local symbols and debug information.
+    constexpr std::uint16_t STRIPPED = 0x0004 | 0x0008 | 0x0200;
+    EXPECT_EQ(hex(pe.characteristics & STRIPPED), hex(STRIPPED)) << "not marked stripped";
+
+    // The sections GNU ld gives a mingw-w64 program: code, data, read-only data,
+    // unwind tables, zeroed data, imports, the C runtime's start-up tables,
+    // thread-local data, resources and base relocations, and the pointers of
+    // Control Flow Guard's checks, which a newer mingw-w64 runtime keeps in a
+    // section of their own; nothing else.
+    const std::set<std::string> release{".text",  ".data", ".rdata", ".pdata", ".xdata", ".bss",
+                                        ".idata", ".CRT",  ".tls",   ".rsrc",  ".reloc", ".00cfg"};
+    for (const std::string& section : pe.sections) {
+        EXPECT_TRUE(release.contains(section)) << "a section a release does not have: " << section;
+    }
+    EXPECT_TRUE(std::find(pe.sections.begin(), pe.sections.end(), ".text") != pe.sections.end());
+
+    std::string records;
+    for (const std::string& record : pe.debugRecords) {
+        records += "\n  " + record;
+    }
+    EXPECT_EQ(pe.debugDirectorySize, 0u) << "a debug directory:" << records;
+
+    // VS_FIXEDFILEINFO's dwFileFlagsMask and dwFileFlags: every flag Windows
+    // knows is meant (VS_FFI_FILEFLAGSMASK), and none is set; nor is there a
+    // string that names a private or special build.
+    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
+    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 24)), hex(0x3f)) << "dwFileFlagsMask";
+    EXPECT_EQ(hex(littleEndian32(exe, info + 28)), hex(0)) << "dwFileFlags";
+    for (const char* key : {"PrivateBuild", "SpecialBuild"}) {
+        EXPECT_EQ(exe.find(utf16(key)), std::string::npos)
+            << key << ": " << versionString(exe, key);
+    }
 }
 
 // The icon Windows shows, as the program holds it: one icon group, under the
@@ -424,6 +525,250 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     for (const char* other : {"mingw-w64-tools/", "winpthreads", "libmangle"}) {
         EXPECT_EQ(mingw.find(other), std::string::npos) << other;
     }
+}
+
+// A setting of the windows preset's build that made the zip (the windows.Zip
+// fixture's, in this tree), as its CMake cache holds it: which freeglut it
+// fetched and where it keeps it.
+std::string windowsBuildSetting(const std::string& name) {
+    const std::string cache = readFile(WINDOWS_BUILD_DIR / "CMakeCache.txt");
+    const std::regex setting("(^|\n)" + name + ":[A-Z]+=([^\n]*)");
+    std::smatch found;
+    if (!std::regex_search(cache, found, setting)) {
+        throw std::runtime_error("no " + name + " in the windows build's CMakeCache.txt");
+    }
+    return found[2].str();
+}
+
+// freeglut's source as that build fetched it.
+fs::path freeglutSource() {
+    return fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) /
+           windowsBuildSetting("QUELVANE_FREEGLUT_VERSION") / "source" / "freeglut";
+}
+
+std::string withLineFeeds(std::string text) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+// Whether the text holds the lines given whole: from the start of a line to the end of one.
+bool holdsLines(const std::string& text, std::string lines) {
+    while (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    for (std::size_t at = text.find(lines); at != std::string::npos;
+         at = text.find(lines, at + 1)) {
+        const std::size_t end = at + lines.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The paragraphs of a deb822 file, each its lines as they stand, without the
+// blank (or blank-looking) lines between them and the comment lines, which are
+// no part of any.
+std::vector<std::string> paragraphsOf(const std::string& text) {
+    std::vector<std::string> paragraphs(1);
+    for (const std::string& line : testsupport::linesOf(text)) {
+        if (line.starts_with('#')) {
+            continue;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+            continue;
+        }
+        paragraphs.back() += line + "\n";
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
+// A field of a deb822 paragraph, its continuation lines included; nullopt where it has none.
+std::optional<std::string> fieldOf(const std::string& paragraph, const std::string& name) {
+    std::optional<std::string> value;
+    for (const std::string& line : testsupport::linesOf(paragraph)) {
+        if (value && (line.starts_with(' ') || line.starts_with('\t'))) {
+            *value += "\n" + line;
+        } else if (value) {
+            break;
+        } else if (line.starts_with(name + ":")) {
+            value = line.substr(name.size() + 1);
+        }
+    }
+    return value;
+}
+
+// The names of a License field's first line, "X and Y" or "X or Y" each.
+std::set<std::string> licenceNames(const std::string& licence) {
+    std::istringstream words(licence.substr(0, licence.find('\n')));
+    std::set<std::string> names;
+    for (std::string word; words >> word;) {
+        if (word != "and" && word != "or") {
+            names.insert(word);
+        }
+    }
+    return names;
+}
+
+// The Debian package that holds the file the compiler links for this name.
+std::string packageLinkedFor(const std::string& compiler, const std::string& library) {
+    std::string file =
+        shell("readlink -f \"$(" + compiler + " -print-file-name=" + library + ")\"");
+    file = file.substr(0, file.find('\n'));
+    const std::string package = shell("dpkg -S " + quoted(fs::path(file)));
+    return package.substr(0, package.find(':'));
+}
+
+// Each notice holds the whole texts it owes, as their sources state them, not
+// a part: freeglut's COPYING; the GCC Runtime Library Exception as the
+// compiler's package's copyright file states it, and the GPL version 3 it
+// refers to from Debian's common licences; of the mingw-w64 runtime's package's
+// copyright file every paragraph for all its files (Files: *) or for the C
+// runtime's (mingw-w64-crt/), with the stand-alone paragraph of every licence
+// they name, each paragraph whole and as it stands, and no other.
+TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
+    const testsupport::TempDir dir = workDir("whole");
+    unpackZip(dir);
+    const auto notice = [&](const char* name) {
+        return withLineFeeds(readFile(dir.path() / "licenses" / name));
+    };
+    const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+
+    const fs::path copying = freeglutSource() / "COPYING";
+    ASSERT_TRUE(fs::is_regular_file(copying)) << copying;
+    EXPECT_TRUE(notice("freeglut.txt") == withLineFeeds(readFile(copying)))
+        << "licenses/freeglut.txt is not " << copying;
+
+    const std::string gcc = notice("gcc-runtime.txt");
+    const fs::path gccCopyright =
+        fs::path("/usr/share/doc") / packageLinkedFor(compiler, "libstdc++.a") / "copyright";
+    const std::string copyright = readFile(gccCopyright);
+    // The file sets its sections apart with two blank lines, and the
+    // exception's own paragraphs with one.
+    const std::size_t title = copyright.find("\nGCC RUNTIME LIBRARY EXCEPTION\n");
+    ASSERT_NE(title, std::string::npos) << gccCopyright;
+    const std::size_t end = copyright.find("\n\n\n", title + 1);
+    ASSERT_NE(end, std::string::npos) << gccCopyright;
+    const std::string exception = copyright.substr(title + 1, end - title);
+    const std::string gpl = readFile("/usr/share/common-licenses/GPL-3");
+    ASSERT_FALSE(gpl.empty());
+    const bool holdsException = holdsLines(gcc, exception), holdsGpl = holdsLines(gcc, gpl);
+    EXPECT_TRUE(holdsException) << "not the whole exception of " << gccCopyright;
+    EXPECT_TRUE(holdsGpl) << "not the whole GPL-3";
+    if (holdsException && holdsGpl) {
+        EXPECT_LT(gcc.find(exception), gcc.find(gpl)) << "the exception comes first";
+    }
+
+    // The notice's own heading, then the copyright file's paragraphs.
+    const fs::path mingwCopyright =
+        fs::path("/usr/share/doc") / packageLinkedFor(compiler, "libmingwex.a") / "copyright";
+    const std::vector<std::string> source = paragraphsOf(readFile(mingwCopyright));
+    const std::vector<std::string> given = paragraphsOf(notice("mingw-w64-runtime.txt"));
+    ASSERT_GT(given.size(), 1u);
+    const std::set<std::string> sourceSet(source.begin(), source.end());
+    const std::set<std::string> givenSet(given.begin() + 1, given.end());
+    const auto covers = [](const std::string& paragraph) {
+        const std::optional<std::string> files = fieldOf(paragraph, "Files");
+        std::istringstream patterns(files.value_or(""));
+        for (std::string pattern; patterns >> pattern;) {
+            if (pattern == "*" || pattern.starts_with("mingw-w64-crt/")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::set<std::string> named;
+    for (const std::string& paragraph : source) {
+        if (covers(paragraph)) {
+            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+            const std::set<std::string> names =
+                licenceNames(fieldOf(paragraph, "License").value_or(""));
+            named.insert(names.begin(), names.end());
+        }
+    }
+    ASSERT_FALSE(named.empty()) << "no paragraph for the C runtime in " << mingwCopyright;
+    // A stand-alone licence paragraph: a License field of one name, and no Files.
+    const auto standAlone = [](const std::string& paragraph) -> std::optional<std::string> {
+        const std::optional<std::string> licence = fieldOf(paragraph, "License");
+        if (fieldOf(paragraph, "Files") || !licence || licenceNames(*licence).size() != 1) {
+            return std::nullopt;
+        }
+        return *licenceNames(*licence).begin();
+    };
+    for (const std::string& paragraph : source) {
+        const std::optional<std::string> licence = standAlone(paragraph);
+        if (licence && named.contains(*licence)) {
+            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+        }
+    }
+    for (const std::string& paragraph : givenSet) {
+        EXPECT_TRUE(sourceSet.contains(paragraph))
+            << "not a paragraph of " << mingwCopyright << ":\n"
+            << paragraph;
+        const std::optional<std::string> licence = standAlone(paragraph);
+        if (fieldOf(paragraph, "Files")) {
+            EXPECT_TRUE(covers(paragraph)) << "covers nothing the program links:\n" << paragraph;
+        } else if (licence) {
+            EXPECT_TRUE(named.contains(*licence)) << "a licence nothing linked names: " << *licence;
+        }
+    }
+}
+
+// reprotest builds a fresh copy of this checkout twice with the windows preset,
+// the second time under every variation it can apply here (reprotest_checks.h):
+// another path for the source and for all the build writes, another time,
+// time zone, locale, umask, environment, kernel, CPUs and file order among them.
+// Each build builds freeglut and the program itself, from freeglut's source as
+// this checkout's build fetched it, copied into the copy's build/ so that
+// neither fetches it again. The copy is first configured as a fresh clone is,
+// asking apt which freeglut the release has; the builds are then told that
+// version, so that they ask apt nothing, as the clock that faketime moves a
+// year ahead would find the archive's Release files out of date. The zips are
+// the same to the byte, and the same as the zip the windows.Zip fixture built.
+TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
+    const testsupport::TempDir work = workDir("reprotest");
+    const fs::path source = work.path() / "source";
+    shell("'" + (SOURCE_DIR / "cmake/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
+          quoted(source));
+    ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
+    const fs::path configured = work.path() / "configured";
+    shell("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
+          " >/dev/null");
+    const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
+    const std::string cache = readFile(configured / "CMakeCache.txt");
+    EXPECT_NE(cache.find("\nQUELVANE_FREEGLUT_VERSION:STRING=" + version + "\n"), std::string::npos)
+        << "a fresh copy's build asks apt for another freeglut than " << version;
+    // The apt lists of that question stay out of the copies reprotest makes.
+    fs::remove_all(source / "build");
+    const fs::path fetched =
+        fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) / version / "source";
+    ASSERT_TRUE(fs::exists(fetched / "freeglut" / "COPYING")) << fetched;
+    const fs::path copy = source / "build" / "freeglut-windows" / version / "source";
+    fs::create_directories(copy);
+    fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+
+    const std::string zip = "build/windows/zip/" + ZIP.filename().string();
+    const e2e::ReprotestBuild build{
+        source,
+        "cmake --preset windows -DQUELVANE_FREEGLUT_VERSION=" + version +
+            " && cmake --build --preset windows --target zip -j \"$(nproc)\"",
+        zip,
+        {zip},
+        work.path() / "store"};
+    const std::vector<std::string> command = e2e::reprotestCommand(build);
+    e2e::expectSameBytesUnderEveryVariation(
+        testsupport::runCommand(command, "", std::chrono::minutes(12)), build);
+    const std::string built = readFile(work.path() / "store" / "control" / "source-root" / zip);
+    ASSERT_FALSE(built.empty());
+    EXPECT_TRUE(built == readFile(ZIP)) << "reprotest's zip is not the fixture's";
 }
 
 // --- quelvane.exe under Wine --------------------------------------------------------
