@@ -5,6 +5,7 @@
 #include "anim/anim.h"
 #include "app/startup.h"
 #include "app/viewer_state.h"
+#include "control_file.h"
 #include "input/input.h"
 #include "manual_page.h"
 #include "menu_tree.h"
@@ -50,6 +51,8 @@ constexpr const char* MAIN_CATEGORIES[] = {
 // A <developer> element, in the form that names the developer with a <name>.
 const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
 
+using testsupport::ControlParagraph;
+using testsupport::controlParagraphs;
 using testsupport::linesOf;
 
 // Every file a fact is read from must be there: an empty text would agree with nothing.
@@ -148,8 +151,7 @@ std::string firstAttribute(const std::string& xml, const std::string& element,
 ControlParagraph copyrightOf(const std::vector<ControlParagraph>& copyright,
                              const std::string& files) {
     for (const ControlParagraph& paragraph : copyright) {
-        const auto field = paragraph.find("Files");
-        if (field != paragraph.end() && field->second == files) {
+        if (paragraph.field("Files") == files) {
             return paragraph;
         }
     }
@@ -158,8 +160,7 @@ ControlParagraph copyrightOf(const std::vector<ControlParagraph>& copyright,
 }
 
 std::string field(const ControlParagraph& paragraph, const std::string& name) {
-    const auto found = paragraph.find(name);
-    return found == paragraph.end() ? "" : found->second;
+    return paragraph.field(name).value_or("");
 }
 
 // One line of what `dpkg-parsechangelog -S FIELD` says of the newest entry.
@@ -579,31 +580,6 @@ void expectManualTrue(const fs::path& manual, const Facts& facts) {
 }
 
 } // namespace
-
-std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
-    std::vector<ControlParagraph> paragraphs(1);
-    std::string name;
-    for (const std::string& line : linesOf(text)) {
-        if (line.starts_with('#')) {
-            continue; // a comment, as debian/control and debian/tests/control may hold
-        }
-        if (line.empty()) {
-            if (!paragraphs.back().empty()) {
-                paragraphs.emplace_back();
-            }
-        } else if (line.starts_with(' ') || line.starts_with('\t')) {
-            paragraphs.back()[name] += "\n" + line;
-        } else if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
-            name = line.substr(0, colon);
-            const std::size_t value = line.find_first_not_of(' ', colon + 1);
-            paragraphs.back()[name] = value == std::string::npos ? "" : line.substr(value);
-        }
-    }
-    if (paragraphs.back().empty()) {
-        paragraphs.pop_back();
-    }
-    return paragraphs;
-}
 
 void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
     Facts facts;

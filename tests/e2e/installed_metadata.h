@@ -3,9 +3,7 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace e2e {
 
@@ -16,12 +14,5 @@ namespace e2e {
 // control and copyright of the source the tree was built from: none is typed here.
 void expectMetadataTellsTheTruth(const std::filesystem::path& usr,
                                  const std::filesystem::path& manual);
-
-// The paragraphs of a file in Debian's control format (debian/control,
-// debian/copyright, debian/tests/control, a package's control fields): each
-// field's value without the space after the colon, continuation lines joined to
-// it with newlines, comment lines left out. The tests' one reader of the format.
-using ControlParagraph = std::map<std::string, std::string>;
-std::vector<ControlParagraph> controlParagraphs(const std::string& text);
 
 } // namespace e2e

@@ -1,6 +1,7 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
 // the deb target builds it with Debian's own tools, checked with those tools:
 // lintian, reprotest, autopkgtest and piuparts among them.
+#include "control_file.h"
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
@@ -259,21 +260,24 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
     // The control fields a user and apt see: debian/control's, for the package
     // or else for its source, at the version of the changelog's newest entry.
     const CommandResult fields = runCommand({"dpkg-deb", "-f", package().deb}, "");
-    const std::vector<e2e::ControlParagraph> built = e2e::controlParagraphs(fields.out);
+    const std::vector<testsupport::ControlParagraph> built =
+        testsupport::controlParagraphs(fields.out);
     ASSERT_EQ(built.size(), 1U) << fields.out;
-    const std::vector<e2e::ControlParagraph> control =
-        e2e::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    const std::vector<testsupport::ControlParagraph> control =
+        testsupport::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
     ASSERT_EQ(control.size(), 2U);
     for (const char* field : {"Package", "Section", "Maintainer", "Homepage", "Description"}) {
-        const std::string given =
-            control[1].contains(field) ? control[1].at(field) : control[0].at(field);
-        EXPECT_EQ(built[0].contains(field) ? built[0].at(field) : "", given) << field;
+        const std::optional<std::string> given =
+            control[1].field(field) ? control[1].field(field) : control[0].field(field);
+        ASSERT_TRUE(given) << "debian/control gives no " << field;
+        EXPECT_EQ(built[0].field(field), given) << field;
     }
     const CommandResult version = bash("dpkg-parsechangelog -l \"$1\" -S Version",
                                        {(SOURCE_DIR / "debian/changelog").string()});
     ASSERT_EQ(version.status.code, 0) << version.err;
-    EXPECT_EQ(built[0].at("Version") + "\n", version.out);
-    EXPECT_NE(built[0].at("Depends").find("libglut"), std::string::npos) << built[0].at("Depends");
+    EXPECT_EQ(built[0].field("Version").value_or("") + "\n", version.out);
+    const std::string depends = built[0].field("Depends").value_or("");
+    EXPECT_NE(depends.find("libglut"), std::string::npos) << depends;
 }
 
 TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
@@ -453,13 +457,13 @@ bool installedHere(const std::string& name) {
 // side by side; autopkgtest's own "@" entries left out.
 std::vector<std::vector<std::string>> declaredTestDepends() {
     std::vector<std::vector<std::string>> depends;
-    for (const e2e::ControlParagraph& test :
-         e2e::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
-        const auto field = test.find("Depends");
-        if (field == test.end()) {
+    for (const testsupport::ControlParagraph& test :
+         testsupport::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
+        const std::optional<std::string> field = test.field("Depends");
+        if (!field) {
             continue;
         }
-        std::istringstream entries(field->second);
+        std::istringstream entries(*field);
         for (std::string entry; std::getline(entries, entry, ',');) {
             std::vector<std::string> alternatives;
             std::istringstream names(entry);

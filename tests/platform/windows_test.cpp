@@ -1,6 +1,7 @@
 // The Windows program as its zip ships it: what the zip and the executable hold,
 // the same zip from any checkout, and the icon Wine hands to X for its window;
 // and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
+#include "control_file.h"
 #include "icon_checks.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
@@ -53,6 +54,8 @@ std::vector<std::string> withArguments(std::vector<std::string> command,
     return command;
 }
 
+using testsupport::ControlParagraph;
+using testsupport::controlParagraphs;
 using testsupport::readFile;
 
 // Runs a command to its end with more environment; its output and status.
@@ -568,44 +571,6 @@ bool holdsLines(const std::string& text, std::string lines) {
     return false;
 }
 
-// The paragraphs of a deb822 file, each its lines as they stand, without the
-// blank (or blank-looking) lines between them and the comment lines, which are
-// no part of any.
-std::vector<std::string> paragraphsOf(const std::string& text) {
-    std::vector<std::string> paragraphs(1);
-    for (const std::string& line : testsupport::linesOf(text)) {
-        if (line.starts_with('#')) {
-            continue;
-        }
-        if (line.find_first_not_of(" \t") == std::string::npos) {
-            if (!paragraphs.back().empty()) {
-                paragraphs.emplace_back();
-            }
-            continue;
-        }
-        paragraphs.back() += line + "\n";
-    }
-    if (paragraphs.back().empty()) {
-        paragraphs.pop_back();
-    }
-    return paragraphs;
-}
-
-// A field of a deb822 paragraph, its continuation lines included; nullopt where it has none.
-std::optional<std::string> fieldOf(const std::string& paragraph, const std::string& name) {
-    std::optional<std::string> value;
-    for (const std::string& line : testsupport::linesOf(paragraph)) {
-        if (value && (line.starts_with(' ') || line.starts_with('\t'))) {
-            *value += "\n" + line;
-        } else if (value) {
-            break;
-        } else if (line.starts_with(name + ":")) {
-            value = line.substr(name.size() + 1);
-        }
-    }
-    return value;
-}
-
 // The names of a License field's first line, "X and Y" or "X or Y" each.
 std::set<std::string> licenceNames(const std::string& licence) {
     std::istringstream words(licence.substr(0, licence.find('\n')));
@@ -670,13 +635,18 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
     // The notice's own heading, then the copyright file's paragraphs.
     const fs::path mingwCopyright =
         fs::path("/usr/share/doc") / packageLinkedFor(compiler, "libmingwex.a") / "copyright";
-    const std::vector<std::string> source = paragraphsOf(readFile(mingwCopyright));
-    const std::vector<std::string> given = paragraphsOf(notice("mingw-w64-runtime.txt"));
+    const std::vector<ControlParagraph> source = controlParagraphs(readFile(mingwCopyright));
+    const std::vector<ControlParagraph> given = controlParagraphs(notice("mingw-w64-runtime.txt"));
     ASSERT_GT(given.size(), 1u);
-    const std::set<std::string> sourceSet(source.begin(), source.end());
-    const std::set<std::string> givenSet(given.begin() + 1, given.end());
-    const auto covers = [](const std::string& paragraph) {
-        const std::optional<std::string> files = fieldOf(paragraph, "Files");
+    std::set<std::string> sourceSet, givenSet;
+    for (const ControlParagraph& paragraph : source) {
+        sourceSet.insert(paragraph.text);
+    }
+    for (auto paragraph = given.begin() + 1; paragraph != given.end(); ++paragraph) {
+        givenSet.insert(paragraph->text);
+    }
+    const auto covers = [](const ControlParagraph& paragraph) {
+        const std::optional<std::string> files = paragraph.field("Files");
         std::istringstream patterns(files.value_or(""));
         for (std::string pattern; patterns >> pattern;) {
             if (pattern == "*" || pattern.starts_with("mingw-w64-crt/")) {
@@ -686,36 +656,39 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
         return false;
     };
     std::set<std::string> named;
-    for (const std::string& paragraph : source) {
+    for (const ControlParagraph& paragraph : source) {
         if (covers(paragraph)) {
-            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+            EXPECT_TRUE(givenSet.contains(paragraph.text)) << "left out or cut short:\n"
+                                                           << paragraph.text;
             const std::set<std::string> names =
-                licenceNames(fieldOf(paragraph, "License").value_or(""));
+                licenceNames(paragraph.field("License").value_or(""));
             named.insert(names.begin(), names.end());
         }
     }
     ASSERT_FALSE(named.empty()) << "no paragraph for the C runtime in " << mingwCopyright;
     // A stand-alone licence paragraph: a License field of one name, and no Files.
-    const auto standAlone = [](const std::string& paragraph) -> std::optional<std::string> {
-        const std::optional<std::string> licence = fieldOf(paragraph, "License");
-        if (fieldOf(paragraph, "Files") || !licence || licenceNames(*licence).size() != 1) {
+    const auto standAlone = [](const ControlParagraph& paragraph) -> std::optional<std::string> {
+        const std::optional<std::string> licence = paragraph.field("License");
+        if (paragraph.field("Files") || !licence || licenceNames(*licence).size() != 1) {
             return std::nullopt;
         }
         return *licenceNames(*licence).begin();
     };
-    for (const std::string& paragraph : source) {
+    for (const ControlParagraph& paragraph : source) {
         const std::optional<std::string> licence = standAlone(paragraph);
         if (licence && named.contains(*licence)) {
-            EXPECT_TRUE(givenSet.contains(paragraph)) << "left out or cut short:\n" << paragraph;
+            EXPECT_TRUE(givenSet.contains(paragraph.text)) << "left out or cut short:\n"
+                                                           << paragraph.text;
         }
     }
-    for (const std::string& paragraph : givenSet) {
-        EXPECT_TRUE(sourceSet.contains(paragraph))
+    for (auto paragraph = given.begin() + 1; paragraph != given.end(); ++paragraph) {
+        EXPECT_TRUE(sourceSet.contains(paragraph->text))
             << "not a paragraph of " << mingwCopyright << ":\n"
-            << paragraph;
-        const std::optional<std::string> licence = standAlone(paragraph);
-        if (fieldOf(paragraph, "Files")) {
-            EXPECT_TRUE(covers(paragraph)) << "covers nothing the program links:\n" << paragraph;
+            << paragraph->text;
+        const std::optional<std::string> licence = standAlone(*paragraph);
+        if (paragraph->field("Files")) {
+            EXPECT_TRUE(covers(*paragraph)) << "covers nothing the program links:\n"
+                                            << paragraph->text;
         } else if (licence) {
             EXPECT_TRUE(named.contains(*licence)) << "a licence nothing linked names: " << *licence;
         }
