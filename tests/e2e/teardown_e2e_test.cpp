@@ -91,8 +91,8 @@ TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
 }
 
 // Host only, as above. A program that ends at once, as a build its runtime cannot
-// start does, fails the start as soon as it has ended, with what it said, not
-// after the whole patience.
+// start does, fails the start as soon as it has ended, with how it ended and
+// what it said, not after the whole patience.
 TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
     e2e::ViewerOptions options;
     options.argv = {"sh", "-c", "echo cannot run this >&2; exit 3"};
@@ -102,7 +102,8 @@ TEST(FailedStart, AViewerThatEndsAtOnceFailsAtOnceWithItsErrors) {
         e2e::Viewer viewer(options);
         ADD_FAILURE() << "a window appeared";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("before the viewer ended"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("before the viewer ended (exit status 3)"),
+                  std::string::npos)
             << e.what();
         EXPECT_NE(std::string(e.what()).find("cannot run this"), std::string::npos) << e.what();
     }

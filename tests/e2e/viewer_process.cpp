@@ -26,6 +26,11 @@ std::string seconds(std::chrono::milliseconds duration) {
            " s";
 }
 
+// How a process ended, as a failure names it: "exit status 1", "signal 9".
+std::string endedBy(const testsupport::ExitStatus& status) {
+    return (status.exited ? "exit status " : "signal ") + std::to_string(status.code);
+}
+
 // GLUT shows every open menu as a window of its own with this name.
 std::vector<std::string> menuWindows(const std::string& display) {
     return testsupport::findWindows(display, testsupport::exactName("freeglut menu"));
@@ -254,11 +259,12 @@ void Viewer::awaitWindow() {
         },
         options_.patience, 50ms);
     if (shown.empty()) {
-        const bool ended = !process_->running();
-        throw std::runtime_error("no window named " + name +
-                                 (ended ? " appeared before the viewer ended"
-                                        : " appeared within " + seconds(options_.patience)) +
-                                 "; its errors: " + process_->collectStderr());
+        const std::optional<testsupport::ExitStatus> ended = process_->wait(0ms);
+        throw std::runtime_error(
+            "no window named " + name +
+            (ended ? " appeared before the viewer ended (" + endedBy(*ended) + ")"
+                   : " appeared within " + seconds(options_.patience)) +
+            "; its errors: " + process_->collectStderr());
     }
     window_ = shown.front();
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
@@ -328,9 +334,8 @@ testsupport::Image Viewer::screenshot() const {
         const std::string finding = sanitizerFinding(errors);
         throw std::runtime_error(
             (finding.empty() ? "" : "its sanitizer stopped the viewer:\n" + finding) +
-            "the viewer ended (" + (status.exited ? "exit status " : "signal ") +
-            std::to_string(status.code) + ") while a picture of it was awaited; its errors:\n" +
-            errors);
+            "the viewer ended (" + endedBy(status) +
+            ") while a picture of it was awaited; its errors:\n" + errors);
     }
     if (!done) {
         throw std::runtime_error("the viewer showed no drawn frame within " +
