@@ -92,10 +92,32 @@ testsupport::TempDir workDir(const std::string& name) {
 
 // --- The fixture's own steps, run by CTest before and after the tests -------------
 
+// Debian's Wine keeps its servers' sockets in a folder it makes in the system's
+// temporary directory, /tmp here as Wine runs without TMPDIR, and names in the
+// prefix's wineserver file; every copy of the template shares the template's
+// folder through that file. It goes with the template, once no server is left
+// in it.
+void removeTemplate() {
+    if (fs::exists(TEMPLATE / "wineserver")) {
+        const std::string name = readFile(TEMPLATE / "wineserver");
+        // As Wine makes it with mkdtemp: nothing else of /tmp is removed.
+        ASSERT_TRUE(std::regex_match(name, std::regex("wine-[A-Za-z0-9]{6}")))
+            << "the template's wineserver file names " << name;
+        const fs::path servers = fs::path("/tmp") / name;
+        if (fs::is_directory(servers)) {
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(servers)) {
+                EXPECT_FALSE(entry.is_socket()) << "a Wine server still runs: " << entry.path();
+            }
+        }
+        fs::remove_all(servers);
+    }
+    fs::remove_all(TEMPLATE);
+}
+
 // Booting a prefix takes Wine a while, so it is done once: on an X server of
 // its own, with the zip unpacked in it as a user would unpack it.
 TEST(WineTemplate, Create) {
-    fs::remove_all(TEMPLATE);
+    ASSERT_NO_FATAL_FAILURE(removeTemplate()); // a run stopped before its end left one
     fs::create_directories(TEMPLATE.parent_path());
     testsupport::XServer server;
     std::vector<std::string> env = WINE_QUIET;
@@ -111,7 +133,7 @@ TEST(WineTemplate, Create) {
 }
 
 TEST(WineTemplate, Remove) {
-    fs::remove_all(TEMPLATE);
+    ASSERT_NO_FATAL_FAILURE(removeTemplate());
     EXPECT_FALSE(fs::exists(TEMPLATE));
 }
 
