@@ -17,10 +17,12 @@ set_tests_properties(windows.Zip PROPERTIES
     LABELS windows FIXTURES_SETUP windows_zip TIMEOUT 1800)
 
 # Debian's wine64 (no /usr/bin/wine without `wine`) and its server; no dialogs
-# (no offer of Mono or Gecko) and no debug channels.
+# (no offer of Mono or Gecko), and of Wine's messages only its errors, so that
+# a viewer Wine gives up on says why on standard error, without the notes of
+# what Wine leaves unimplemented.
 set(WINE /usr/lib/wine/wine64)
 set(WINE_SERVER /usr/lib/wine/wineserver)
-set(WINE_QUIET WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+set(WINE_QUIET WINEDEBUG=fixme-all WINEDLLOVERRIDES=mscoree,mshtml=)
 # A booted Wine prefix with the zip unpacked in it, which each viewer gets a copy
 # of; booting takes Wine a while, so it is done once a run by a fixture.
 set(WINE_PREFIX_TEMPLATE ${windows_dir}/wine-template)

@@ -46,7 +46,8 @@ const std::string APP_ID = QUELVANE_APP_ID;
 const fs::path TEMPLATE = e2e::build().winePrefixTemplate; // the booted prefix
 const std::vector<std::string> WINE(e2e::build().command.begin(), e2e::build().command.end() - 1);
 const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", e2e::build().wineServer};
-const std::vector<std::string> WINE_QUIET = e2e::build().environment; // no dialogs, no debug channels
+// No dialogs, and of Wine's messages only its errors.
+const std::vector<std::string> WINE_QUIET = e2e::build().environment;
 
 std::vector<std::string> withArguments(std::vector<std::string> command,
                                        const std::vector<std::string>& arguments) {
