@@ -97,7 +97,8 @@ testsupport::TempDir workDir(const std::string& name) {
 // temporary directory, /tmp here as Wine runs without TMPDIR, and names in the
 // prefix's wineserver file; every copy of the template shares the template's
 // folder through that file. It goes with the template, once no server is left
-// in it.
+// in it. (A user with a /run/user folder gets /run/user/UID/wine instead, and
+// no wineserver file.)
 void removeTemplate() {
     if (fs::exists(TEMPLATE / "wineserver")) {
         const std::string name = readFile(TEMPLATE / "wineserver");
