@@ -9,6 +9,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -131,6 +133,64 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
                          "SUMMARY: AddressSanitizer: 188 byte(s) leaked\n"),
               std::string::npos)
         << first;
+}
+
+// What a process of a pid namespace of its own, which hands out its own numbers,
+// found of a child that ended: as numbers come round again, the next number is
+// set to the ended child's, a process that makes a group of its own is started
+// (the viewer of another test, say), and the ended child's Child then goes.
+enum class Stranger { Unharmed, GotTheNumber, Killed, CannotSetTheNumber, Other };
+
+Stranger strangerAfterAnEndedChild() {
+    std::optional<testsupport::Child> ended(std::in_place, std::vector<std::string>{"true"},
+                                            testsupport::ChildOptions{});
+    if (!ended->wait(10s)) {
+        return Stranger::Other;
+    }
+    if (!(std::ofstream("/proc/sys/kernel/ns_last_pid") << ended->pid() - 1)) {
+        return Stranger::CannotSetTheNumber;
+    }
+    testsupport::Child stranger({"sleep", "60"}, testsupport::ChildOptions{});
+    const bool gotTheNumber = stranger.pid() == ended->pid();
+    ended.reset();
+    // A SIGKILL sent before it decides how it ends, whatever comes after.
+    stranger.signal(SIGTERM);
+    const std::optional<testsupport::ExitStatus> status = stranger.wait(10s);
+    if (!status || status->exited) {
+        return Stranger::Other;
+    }
+    if (status->code == SIGKILL) {
+        return Stranger::Killed;
+    }
+    return gotTheNumber ? Stranger::GotTheNumber : Stranger::Unharmed;
+}
+
+// Host only: a check of the tests' own kit. A Child kills its child's process
+// group when it goes, after the child may have ended: its number must be its own
+// until then, or another test's viewer that got the number is killed.
+TEST(EndedChild, KeepsItsNumberSoThatItsGroupKillReachesNoStranger) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        if (unshare(CLONE_NEWPID) != 0) {
+            _exit(static_cast<int>(Stranger::Other));
+        }
+        const pid_t first = fork(); // the namespace's first process, which hands out numbers
+        if (first == 0) {
+            _exit(static_cast<int>(strangerAfterAnEndedChild()));
+        }
+        int raw = 0;
+        waitpid(first, &raw, 0);
+        _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : static_cast<int>(Stranger::Other));
+    }
+    ASSERT_GT(helper, 0);
+    int raw = 0;
+    ASSERT_EQ(waitpid(helper, &raw, 0), helper);
+    ASSERT_TRUE(WIFEXITED(raw));
+    const auto found = static_cast<Stranger>(WEXITSTATUS(raw));
+    ASSERT_NE(found, Stranger::CannotSetTheNumber) << "cannot write ns_last_pid";
+    ASSERT_NE(found, Stranger::Other) << "the children did not start or end as they should";
+    EXPECT_NE(found, Stranger::Killed) << "the ended child's group kill killed a stranger";
+    EXPECT_EQ(found, Stranger::Unharmed) << "a stranger got the number of a child not yet gone";
 }
 
 class Teardown : public testing::TestWithParam<e2e::Desktop> {};

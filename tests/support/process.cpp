@@ -55,11 +55,8 @@ void readAvailable(int& fd, std::string& sink) {
     }
 }
 
-ExitStatus decode(int raw) {
-    if (WIFEXITED(raw)) {
-        return {true, WEXITSTATUS(raw)};
-    }
-    return {false, WTERMSIG(raw)};
+ExitStatus decode(const siginfo_t& ended) {
+    return {ended.si_code == CLD_EXITED, ended.si_status};
 }
 
 // The program's path as execvp would find it, looked up before forking: between
@@ -204,11 +201,16 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) 
 }
 
 Child::~Child() {
-    // The whole group: whatever the child started in turn goes with it. Its
-    // number stays reserved while any member lives, so this reaches no stranger.
+    // The whole group: whatever the child started in turn goes with it. Numbers
+    // come round again, and a child reaped earlier could have left its number to
+    // another test's process, as a group of its own: the child is reaped only
+    // after this, so the number is still its own.
     ::kill(-pid_, SIGKILL);
     if (!status_) {
         wait(std::chrono::seconds(10)); // a killed process ends at once unless the kernel holds it
+    }
+    if (status_) {
+        waitpid(pid_, nullptr, 0);
     }
     closeIfOpen(stdoutFd_);
     closeIfOpen(stderrFd_);
@@ -234,9 +236,11 @@ bool Child::running() {
     if (status_) {
         return false;
     }
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = decode(raw);
+    // Seen, but left unreaped until the Child goes (WNOWAIT).
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid_) {
+        status_ = decode(ended);
         return false;
     }
     return true;
@@ -253,7 +257,7 @@ std::optional<ExitStatus> Child::wait(std::chrono::milliseconds timeout) {
 }
 
 void Child::signal(int signo) const {
-    if (!status_) { // once reaped, its number may belong to someone else
+    if (!status_) { // an ended child has nothing left to receive it
         ::kill(pid_, signo);
     }
 }

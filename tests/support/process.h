@@ -37,7 +37,8 @@ struct ChildOptions {
 
 // A running child, in a process group of its own. Start children from the test's
 // main thread: the kernel ties the signal on the parent's death to the thread
-// that forked.
+// that forked. A child that ended stays unreaped until its Child goes, so that
+// its number, and its group's, is no other process's until then.
 class Child {
   public:
     Child(const std::vector<std::string>& argv, const std::string& display);
