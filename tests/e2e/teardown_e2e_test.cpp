@@ -87,8 +87,10 @@ TEST(FailedStart, AViewerThatNeverShowsAWindowFailsInTimeAndLeavesNothing) {
     pid_t sleeper = 0;
     std::ifstream(grandchild) >> sleeper;
     ASSERT_GT(sleeper, 0);
-    EXPECT_TRUE(goneWithin(sleeper, 10s)) << "the child's own child still runs";
-    ::kill(sleeper, SIGKILL);
+    if (!goneWithin(sleeper, 10s)) { // once gone, its number may be another's
+        ADD_FAILURE() << "the child's own child still runs";
+        ::kill(sleeper, SIGKILL);
+    }
     EXPECT_EQ(children(), std::vector<pid_t>{}) << "the X server or the child was left behind";
 }
 
@@ -250,8 +252,10 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
         ASSERT_TRUE(status && !status->exited && status->code == SIGKILL);
     }
     for (pid_t pid : started) {
-        EXPECT_TRUE(goneWithin(pid, 10s)) << pid << " still runs";
-        ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
+        if (!goneWithin(pid, 10s)) { // once gone, its number may be another's
+            ADD_FAILURE() << pid << " still runs";
+            ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
+        }
     }
     // Xvfb ended on SIGTERM and took its lock and socket away: the display is free
     // again, unless a server of another test has taken the number since, whose
