@@ -173,7 +173,8 @@ Stranger strangerAfterAnEndedChild() {
 TEST(EndedChild, KeepsItsNumberSoThatItsGroupKillReachesNoStranger) {
     const pid_t helper = fork();
     if (helper == 0) {
-        if (unshare(CLONE_NEWPID) != 0) {
+        // The pid namespace in a user namespace of its own, which any user may make.
+        if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) {
             _exit(static_cast<int>(Stranger::Other));
         }
         const pid_t first = fork(); // the namespace's first process, which hands out numbers
