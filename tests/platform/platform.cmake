@@ -7,10 +7,11 @@
 
 # --- Windows: quelvane.exe from its zip, under Wine -------------------------------
 set(windows_dir ${CMAKE_CURRENT_BINARY_DIR}/platform/windows)
-# The windows preset's own build of this source, in a folder of this tree.
+# The windows preset's own build of this source, in a folder of this tree: the
+# zip, and the program through which the suite reads the viewer's exit code.
 add_custom_target(windows_zip
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${windows_dir}/build --preset windows
-    COMMAND ${CMAKE_COMMAND} --build ${windows_dir}/build --target zip
+    COMMAND ${CMAKE_COMMAND} --build ${windows_dir}/build --target zip quelvane_exit_code
     VERBATIM)
 add_test(NAME windows.Zip COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target windows_zip)
 set_tests_properties(windows.Zip PROPERTIES
@@ -27,6 +28,8 @@ set(WINE_QUIET WINEDEBUG=fixme-all WINEDLLOVERRIDES=mscoree,mshtml=)
 # of; booting takes Wine a while, so it is done once a run by a fixture.
 set(WINE_PREFIX_TEMPLATE ${windows_dir}/wine-template)
 set(WINDOWS_PROGRAM ${windows_dir}/wine-template/drive_c/Quelvane/quelvane.exe)
+cmake_path(GET WINDOWS_PROGRAM FILENAME windows_program_name)
+set(WINDOWS_EXIT_CODE ${windows_dir}/build/quelvane_exit_code.exe ${windows_program_name})
 add_test(NAME windows.WineTemplate.Create
     COMMAND quelvane_e2e_windows_tests --gtest_filter=WineTemplate.Create)
 set_tests_properties(windows.WineTemplate.Create PROPERTIES
