@@ -97,6 +97,8 @@ Build readBuild(const std::string& file) {
             read.winePrefixTemplate = value;
         } else if (key == "wine-server") {
             read.wineServer = value;
+        } else if (key == "exit-code") {
+            read.exitCode.push_back(value);
         } else {
             throw std::runtime_error(file + ": no such key " + key);
         }

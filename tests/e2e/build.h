@@ -51,12 +51,16 @@ struct Build {
     // A booted Wine prefix that each viewer gets a copy of; empty but for Windows.
     std::filesystem::path winePrefixTemplate;
     std::string wineServer;
+    // The command that, started while the viewer runs in its prefix, prints
+    // "holding" and then "exit CODE", the exit code that Windows reports for
+    // it; empty but for Windows.
+    std::vector<std::string> exitCode;
 };
 
 // The build this test program drives, read once from the description that CMake
 // writes for it (BUILD_DESCRIPTION, a file of one "key value" a line; keys that
-// take several values, command, probe, environment, desktop and system-key,
-// come once for each).
+// take several values, command, probe, environment, desktop, system-key and
+// exit-code, come once for each).
 const Build& build();
 extern const char* const BUILD_DESCRIPTION;
 

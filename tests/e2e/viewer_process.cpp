@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -169,6 +170,37 @@ std::string sanitizerFinding(const std::string& errors) {
     return finding;
 }
 
+// Under Wine, the program that reads the viewer's exit code as Windows reports
+// it, once it holds the viewer's process: it can only find a running one.
+std::unique_ptr<testsupport::Child> exitCodeReader(const std::string& prefix,
+                                                   std::chrono::milliseconds patience) {
+    testsupport::ChildOptions options;
+    options.environment = build().environment;
+    options.environment.push_back(prefix);
+    auto reader = std::make_unique<testsupport::Child>(build().exitCode, options);
+    const auto holding = [&] {
+        return reader->collectStdout().find("holding") != std::string::npos;
+    };
+    testsupport::waitUntil([&] { return holding() || !reader->running(); }, patience);
+    if (!holding()) {
+        throw std::runtime_error("what reads the viewer's exit code did not hold it within " +
+                                 seconds(patience) + "; its errors: " + reader->collectStderr());
+    }
+    return reader;
+}
+
+// The exit code the reader printed once the viewer ended, as an exit status.
+std::optional<testsupport::ExitStatus> reportedExit(testsupport::Child& reader,
+                                                    std::chrono::milliseconds patience) {
+    reader.wait(patience);
+    const std::string out = reader.collectStdout();
+    const std::size_t at = out.find("exit ");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    return testsupport::ExitStatus{true, static_cast<int>(std::stoul(out.substr(at + 5)))};
+}
+
 ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
     ViewerOptions options;
     options.argv = std::move(argv);
@@ -267,6 +299,9 @@ void Viewer::awaitWindow() {
             "; its errors: " + process_->collectStderr());
     }
     window_ = shown.front();
+    if (!build().exitCode.empty()) {
+        exitCode_ = exitCodeReader(prefix_->environment(), options_.patience);
+    }
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
         if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
@@ -303,6 +338,9 @@ std::vector<pid_t> Viewer::processes() const {
         pids.push_back(windowManager_->pid());
     }
     pids.push_back(process_->pid());
+    if (exitCode_) {
+        pids.push_back(exitCode_->pid());
+    }
     return pids;
 }
 
@@ -451,6 +489,18 @@ testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) 
     const std::string errors = process_->collectStderr();
     const std::string finding = sanitizerFinding(errors);
     EXPECT_EQ(finding, "") << "its sanitizer stopped the viewer; its errors:\n" << errors;
+    if (exitCode_) {
+        // Wine kills a program whose Unix process is still running the C
+        // library's exit half a second after the program ended for Windows.
+        const std::optional<testsupport::ExitStatus> reported = reportedExit(*exitCode_, patience);
+        if (!reported) {
+            ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
+                          << endedBy(*status)
+                          << "); the reader's errors: " << exitCode_->collectStderr();
+            return *status;
+        }
+        return *reported;
+    }
     return *status;
 }
 

@@ -76,7 +76,7 @@ class Viewer {
     testsupport::Child& process() { return *process_; }
     Desktop desktop() const { return options_.desktop; }
     // Every process started for this viewer: the X server, the window manager
-    // if there is one, and the viewer itself.
+    // if there is one, the viewer itself, and under Wine what reads its exit code.
     std::vector<pid_t> processes() const;
 
     // Waits until a window titled as the viewer's is shown, has the focus under
@@ -108,7 +108,8 @@ class Viewer {
     void choose(const std::vector<std::string>& path) const;
     bool running() { return process_->running(); }
     // Waits for the end; fails the test if the viewer does not end in time, the
-    // patience or the time given.
+    // patience or the time given. Under Wine the status is the exit code that
+    // Windows reports, whatever became of the Unix process after it.
     testsupport::ExitStatus waitForExit();
     testsupport::ExitStatus waitForExit(std::chrono::milliseconds patience);
     // Expects the end that quitting brings: the credits last on standard output
@@ -123,6 +124,7 @@ class Viewer {
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
+    std::unique_ptr<testsupport::Child> exitCode_; // under Wine, from the window on
     std::string window_;
 };
 
