@@ -39,9 +39,16 @@ add_test(NAME windows.WineTemplate.Remove
 set_tests_properties(windows.WineTemplate.Remove PROPERTIES
     LABELS windows FIXTURES_CLEANUP wine_prefix)
 
-# What the Windows checks look at: the zip, the folders of their own, the source.
+# Makes a program's exit slow under Wine, for the check that a viewer slower to
+# exit than Wine waits for still ends with its own status.
+add_library(quelvane_slow_exit MODULE ${CMAKE_CURRENT_LIST_DIR}/slow_exit.cpp)
+
+# What the Windows checks look at: the zip, the folders of their own, the source,
+# and the library that makes the viewer's exit slow.
 function(windows_test_definitions target)
+    add_dependencies(${target} quelvane_slow_exit)
     target_compile_definitions(${target} PRIVATE
+        SLOW_EXIT_LIBRARY="$<TARGET_FILE:quelvane_slow_exit>"
         WINDOWS_BUILD="${windows_dir}/build"
         QUELVANE_PROJECT_NAME="${PROJECT_NAME}"
         QUELVANE_VERSION="${PROJECT_VERSION}"

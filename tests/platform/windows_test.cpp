@@ -775,6 +775,25 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
 // (width, height, then ARGB pixels), which a desktop shows in the title bar and
 // the taskbar. Each image is the program's own at that size, within what
 // scaling changes.
+// Wine's server kills a program whose Unix process is still running the C
+// library's exit half a second after the program ended for Windows, as on a
+// busy machine a viewer's may: quitting must still end it with status 1, the
+// exit code Windows reports, and the whole of its output.
+TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
+    e2e::ViewerOptions options;
+    options.environment = {"LD_PRELOAD=" SLOW_EXIT_LIBRARY,
+                           "SLOW_EXIT_PROGRAM=" +
+                               fs::path(e2e::build().command.back()).filename().string(),
+                           "SLOW_EXIT_MS=1500"};
+    e2e::Viewer viewer(options);
+    viewer.quitWithEscape();
+    const std::optional<testsupport::ExitStatus> ended = viewer.process().wait(0ms);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(!ended->exited && ended->code == SIGKILL)
+        << "Wine let the slow exit finish, so this shows nothing: the Unix process ended with "
+        << (ended->exited ? "exit status " : "signal ") << ended->code;
+}
+
 TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
     e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
     const testsupport::CommandResult property =
