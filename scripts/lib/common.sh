@@ -22,12 +22,14 @@ TEST_PACKAGES=("${VIEWER_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" libgtest-dev lib
     lintian devscripts binutils appstream desktop-file-utils groff-base file autopkgtest piuparts
     man-db xorg-docs-core)
 # The platforms' runtimes: Wine with the X and OpenGL libraries it loads for the
-# program's window, and reprotest with what its variations use for the zip;
-# qemu's user-mode emulator for the arm64 program, with Debian's cross toolchain,
-# whose tools read the arm64 package (the arm64 libraries themselves are a
-# root's: tests/platform/arm64-runtime).
-PLATFORM_PACKAGES=("${WINDOWS_PACKAGES[@]}" wine64 libgl1 libxrender1 libxrandr2 libxi6
-    libxcursor1 libxfixes3 libxinerama1 libxxf86vm1 libxcomposite1
+# program's window, and Wine's preloader, which keeps the addresses Windows
+# programs need free of the host's own mappings (without it, a start now and
+# then finds its heap there and gives up); reprotest with what its variations
+# use for the zip; qemu's user-mode emulator for the arm64 program, with
+# Debian's cross toolchain, whose tools read the arm64 package (the arm64
+# libraries themselves are a root's: tests/platform/arm64-runtime).
+PLATFORM_PACKAGES=("${WINDOWS_PACKAGES[@]}" wine64 wine64-preloader libgl1 libxrender1 libxrandr2
+    libxi6 libxcursor1 libxfixes3 libxinerama1 libxxf86vm1 libxcomposite1
     reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal
     qemu-user-static crossbuild-essential-arm64)
 
