@@ -39,16 +39,19 @@ add_test(NAME windows.WineTemplate.Remove
 set_tests_properties(windows.WineTemplate.Remove PROPERTIES
     LABELS windows FIXTURES_CLEANUP wine_prefix)
 
-# Makes a program's exit slow under Wine, for the check that a viewer slower to
-# exit than Wine waits for still ends with its own status.
+# What a host may do to a program under Wine, at will, for the checks that the
+# viewer still starts and ends as it should: make its exit slow, and map a page
+# of its own where Windows programs find their shared user data.
 add_library(quelvane_slow_exit MODULE ${CMAKE_CURRENT_LIST_DIR}/slow_exit.cpp)
+add_library(quelvane_shared_data_page MODULE ${CMAKE_CURRENT_LIST_DIR}/shared_data_page.cpp)
 
 # What the Windows checks look at: the zip, the folders of their own, the source,
-# and the library that makes the viewer's exit slow.
+# and those libraries.
 function(windows_test_definitions target)
-    add_dependencies(${target} quelvane_slow_exit)
+    add_dependencies(${target} quelvane_slow_exit quelvane_shared_data_page)
     target_compile_definitions(${target} PRIVATE
         SLOW_EXIT_LIBRARY="$<TARGET_FILE:quelvane_slow_exit>"
+        SHARED_DATA_PAGE_LIBRARY="$<TARGET_FILE:quelvane_shared_data_page>"
         WINDOWS_BUILD="${windows_dir}/build"
         QUELVANE_PROJECT_NAME="${PROJECT_NAME}"
         QUELVANE_VERSION="${PROJECT_VERSION}"

@@ -794,6 +794,32 @@ TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
         << (ended->exited ? "exit status " : "signal ") << ended->code;
 }
 
+// Windows programs find their shared user data at a fixed address, which Wine
+// reserves before anything of the host's is loaded only through its preloader.
+// Without it the reservation comes after the host's libraries and heap: now and
+// then the heap lies on that page, and Wine gives up at once, with no window. A
+// page mapped there by a library preloaded into the viewer stands for that heap;
+// Wine's loader told not to use its preloader shows that the page is the fault.
+TEST(WindowsUnderWine, AViewerStartsWhateverTheHostMapsWhereWindowsKeepsItsSharedData) {
+    const std::string pageTaken = "LD_PRELOAD=" SHARED_DATA_PAGE_LIBRARY;
+    {
+        e2e::ViewerOptions options;
+        options.environment = {pageTaken};
+        e2e::Viewer viewer(options);
+        viewer.quitWithEscape();
+    }
+    e2e::ViewerOptions withoutPreloader;
+    withoutPreloader.environment = {pageTaken, "WINELOADERNOEXEC=1"};
+    try {
+        e2e::Viewer viewer(withoutPreloader);
+        ADD_FAILURE() << "the viewer started without Wine's preloader too: this shows nothing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("failed to map the shared user data"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
     e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
     const testsupport::CommandResult property =
