@@ -1,19 +1,50 @@
 # Cross-compiling for 64-bit ARM Linux with Debian's cross toolchain
-# (crossbuild-essential-arm64), against the arm64 libraries that multiarch puts
-# beside the machine's own: /usr/lib/aarch64-linux-gnu, headers from /usr/include.
+# (crossbuild-essential-arm64), against Debian's arm64 libraries of the
+# machine's release in a sysroot of the build's own: the libraries that
+# debian/control's Build-Depends name (its -dev packages), the C library's, and
+# Mesa's software driver, which qemu-aarch64-static loads the programs with.
+# mmdebstrap extracts them there, with their dependencies, from the machine's
+# own archives, once a sysroot: the machine gets no foreign architecture.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CROSS_TRIPLE aarch64-linux-gnu)
-
 set(CMAKE_C_COMPILER ${CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${CROSS_TRIPLE})
 
-# Libraries of the arm64 folders only, never the machine's own; programs from
-# the build machine; pkg-config reads the arm64 .pc files.
-set(CMAKE_FIND_ROOT_PATH /)
+file(STRINGS /etc/os-release codename REGEX "^VERSION_CODENAME=")
+string(REGEX REPLACE "^VERSION_CODENAME=" "" codename "${codename}")
+get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(QUELVANE_ARM64_SYSROOT ${source_dir}/build/arm64-sysroot/${codename} CACHE PATH
+    "Where Debian's arm64 libraries for the arm64 build are extracted")
+# The compiler's checks read this file again in projects of their own: the same
+# sysroot there.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUELVANE_ARM64_SYSROOT)
+# Read again for every check the compiler gets: the sysroot is made once.
+if(NOT EXISTS ${QUELVANE_ARM64_SYSROOT}/.complete)
+    file(READ ${source_dir}/debian/control control)
+    string(REGEX MATCH "\nBuild-Depends:[^\n]*(\n[ \t][^\n]*)*" depends "${control}")
+    string(REGEX MATCHALL "[a-z0-9][a-z0-9.+-]*-dev" libraries "${depends}")
+    list(APPEND libraries libc6-dev libgl1-mesa-dri)
+    list(JOIN libraries "," include)
+    message(STATUS "Extracting Debian ${codename}'s arm64 ${include} into ${QUELVANE_ARM64_SYSROOT}")
+    file(REMOVE_RECURSE ${QUELVANE_ARM64_SYSROOT}.part)
+    execute_process(
+        COMMAND ${source_dir}/release/apt-entries ${codename}
+        COMMAND mmdebstrap --mode=chrootless --variant=extract --architectures=arm64
+            --include=${include} ${codename} ${QUELVANE_ARM64_SYSROOT}.part -
+        OUTPUT_VARIABLE log ERROR_VARIABLE log RESULTS_VARIABLE results)
+    if(NOT results MATCHES "^0;0$")
+        message(FATAL_ERROR "mmdebstrap could not extract the arm64 libraries:\n${log}")
+    endif()
+    file(REMOVE_RECURSE ${QUELVANE_ARM64_SYSROOT})
+    file(RENAME ${QUELVANE_ARM64_SYSROOT}.part ${QUELVANE_ARM64_SYSROOT})
+    file(TOUCH ${QUELVANE_ARM64_SYSROOT}/.complete)
+endif()
+set(CMAKE_SYSROOT ${QUELVANE_ARM64_SYSROOT})
+
+# Libraries and headers of the sysroot only, programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)

@@ -5,18 +5,48 @@
 include(ExternalProject)
 
 # freeglut from Debian's source package of the machine's release, the version
-# `apt-get source` fetches (freeglut-source), asked once a build tree.
-# The fetched source and the library built from it stay under the checkout's
-# build/ for each version, so that a fresh build tree fetches nothing again.
+# `apt-get source` fetches, asked once a build tree through an apt
+# configuration of the build's own, which lists the machine's archives as
+# source entries with their keys (release/apt-entries) and leaves the system's
+# apt as it is: read after the system's configuration (apt-get -c), so that it
+# wins, and without the system's hooks on update, which would refresh caches
+# of the system's own (AppStream, PackageKit) from these lists. The fetched
+# source and the library built from it stay under the checkout's build/ for
+# each version, so that a fresh build tree fetches nothing again.
 set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE PATH
     "Where freeglut's fetched source and its Windows build are kept, a folder a version")
+set(apt_dir ${QUELVANE_FREEGLUT_CACHE}/apt)
+set(apt_conf ${apt_dir}/apt.conf)
 if(NOT QUELVANE_FREEGLUT_VERSION)
-    execute_process(
-        COMMAND ${CMAKE_CURRENT_LIST_DIR}/freeglut-source version
-            ${QUELVANE_FREEGLUT_CACHE}/apt
-        OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE
-        COMMAND_ERROR_IS_FATAL ANY)
-    set(QUELVANE_FREEGLUT_VERSION ${version} CACHE STRING
+    file(STRINGS /etc/os-release codename REGEX "^VERSION_CODENAME=")
+    string(REGEX REPLACE "^VERSION_CODENAME=" "" codename "${codename}")
+    file(MAKE_DIRECTORY ${apt_dir}/lists/partial ${apt_dir}/cache/archives/partial
+        ${apt_dir}/sources.list.d)
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/release/apt-entries ${codename} deb-src
+        OUTPUT_FILE ${apt_dir}/sources.list.d/sources.sources COMMAND_ERROR_IS_FATAL ANY)
+    file(WRITE ${apt_dir}/sources.list "")
+    file(WRITE ${apt_conf} "#clear APT::Update::Pre-Invoke;
+#clear APT::Update::Post-Invoke;
+#clear APT::Update::Post-Invoke-Success;
+Dir::Etc::SourceList \"${apt_dir}/sources.list\";
+Dir::Etc::SourceParts \"${apt_dir}/sources.list.d\";
+Dir::State::Lists \"${apt_dir}/lists\";
+Dir::Cache \"${apt_dir}/cache\";
+Dir::Cache::pkgcache \"\";
+Dir::Cache::srcpkgcache \"\";
+")
+    execute_process(COMMAND apt-get -c ${apt_conf} -q update
+        OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "apt-get update for freeglut's source failed:\n${log}")
+    endif()
+    # The .dsc that apt-get source fetches when asked for no version names it.
+    execute_process(COMMAND apt-get -c ${apt_conf} -q source --print-uris freeglut
+        OUTPUT_VARIABLE uris COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT uris MATCHES " freeglut_([^ ]+)[.]dsc ")
+        message(FATAL_ERROR "apt knows no source package freeglut:\n${uris}")
+    endif()
+    set(QUELVANE_FREEGLUT_VERSION ${CMAKE_MATCH_1} CACHE STRING
         "freeglut's Debian source version that the Windows program is built with")
 endif()
 set(freeglut_dir ${QUELVANE_FREEGLUT_CACHE}/${QUELVANE_FREEGLUT_VERSION})
@@ -26,8 +56,8 @@ set(freeglut_install ${freeglut_dir}/install)
 # no build path goes into it.
 ExternalProject_Add(freeglut_windows
     PREFIX ${PROJECT_BINARY_DIR}/freeglut
-    DOWNLOAD_COMMAND ${CMAKE_CURRENT_LIST_DIR}/freeglut-source fetch
-        ${QUELVANE_FREEGLUT_CACHE}/apt ${QUELVANE_FREEGLUT_VERSION} ${freeglut_dir}/source
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DAPT_CONF=${apt_conf} -DVERSION=${QUELVANE_FREEGLUT_VERSION}
+        -DDIR=${freeglut_dir}/source -P ${CMAKE_CURRENT_LIST_DIR}/freeglut-source.cmake
     UPDATE_COMMAND ""
     SOURCE_DIR ${FREEGLUT_SOURCE_DIR}
     BINARY_DIR ${freeglut_dir}/build
@@ -60,16 +90,20 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
 function(quelvane_windows_program target)
-    # The icon, from the desktop icons at the sizes Windows shows: 16 and 32 px
-    # in title bars, lists and the taskbar, 48 in Explorer, 256 in its large
-    # views. All with their alpha; the 256 px image stays PNG (-r), as Windows
-    # stores it, the smaller ones become bitmaps, which every Windows reads.
+    # The icon, from the desktop icons (QUELVANE_ICON_SIZES, the sizes of the
+    # files in data/icons/) at the sizes Windows shows: every one up to 48 px,
+    # the title bars', lists', the taskbar's and Explorer's, as bitmaps, which
+    # every Windows reads; and the largest, for Explorer's large views, kept as
+    # PNG (-r), as Windows stores it. All with their alpha.
     find_program(ICOTOOL icotool REQUIRED)
     set(pictures)
-    foreach(size 16 32 48)
-        list(APPEND pictures ${PROJECT_SOURCE_DIR}/data/icons/${QUELVANE_APP_ID}-${size}.png)
+    foreach(size IN LISTS QUELVANE_ICON_SIZES)
+        if(size LESS_EQUAL 48)
+            list(APPEND pictures ${QUELVANE_ICON_DIR}/${size}.png)
+        endif()
     endforeach()
-    set(large ${PROJECT_SOURCE_DIR}/data/icons/${QUELVANE_APP_ID}-256.png)
+    list(GET QUELVANE_ICON_SIZES -1 largest)
+    set(large ${QUELVANE_ICON_DIR}/${largest}.png)
     set(icon ${PROJECT_BINARY_DIR}/quelvane.ico)
     add_custom_command(OUTPUT ${icon}
         COMMAND ${ICOTOOL} --create --output=${icon} ${pictures} --raw=${large}
@@ -100,7 +134,7 @@ function(quelvane_windows_program target)
     # window class (GLUT_ICON), so the title bar and the taskbar show it too; it
     # is the program's only icon group, so Explorer shows the same.
     set(resources ${PROJECT_BINARY_DIR}/quelvane.rc)
-    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/quelvane.rc.in ${resources} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/data/windows/quelvane.rc.in ${resources} @ONLY)
     set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${icon})
     target_sources(${target} PRIVATE ${resources})
     # Nothing beyond the DLLs every Windows has: the C++ and GCC runtimes and
@@ -114,7 +148,7 @@ function(quelvane_windows_program target)
     # the GCC and mingw-w64 runtimes are those of the compiler this build uses,
     # from the Debian packages that ship it.
     # The zip alone in a folder of its own, which the target empties first.
-    set(zip ${PROJECT_BINARY_DIR}/zip/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.zip)
+    set(zip ${PROJECT_BINARY_DIR}/zip/${QUELVANE_WINDOWS_ZIP})
     set(notices ${PROJECT_BINARY_DIR}/licences)
     set(files
         quelvane.exe=$<TARGET_FILE:${target}>
@@ -128,8 +162,8 @@ function(quelvane_windows_program target)
     add_custom_target(zip
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/zip
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/zip
-        COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
-        COMMAND ${PYTHON3} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-zip.py
+        COMMAND bash ${PROJECT_SOURCE_DIR}/release/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
+        COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/release/windows-zip.py
             ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}
         DEPENDS ${target}
         BYPRODUCTS ${zip}

@@ -2,14 +2,15 @@
 // graphics state with the console report, and the one way out.
 #pragma once
 
+#include "app/project_facts.h"
+
 inline constexpr const char* WINDOW_TITLE = "Quelvane (Brastel Ondrel)";
 inline constexpr int WINDOW_WIDTH = 350;
 inline constexpr int WINDOW_HEIGHT = 350;
 inline constexpr int WINDOW_X = 100;
 inline constexpr int WINDOW_Y = 100;
 
-inline constexpr const char* CREDITS_TEXT = "\nAuteur: Ondrel Brastel\n"
-                                            "https://ondrel-brastel.example.org/\n";
+inline constexpr const char* CREDITS_TEXT = "\nAuteur: " QUELVANE_AUTHOR "\n" QUELVANE_HOMEPAGE "\n";
 
 // Hands the command line to GLUT, which takes the X options it knows (-display,
 // -geometry, ...), and opens the viewer's double-buffered RGB window with a depth

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -23,8 +24,14 @@ XServer::XServer(const std::vector<std::string>& options) {
     child.passFd = fds[1];
     child.deathSignal = SIGTERM;
     try {
-        std::vector<std::string> argv{"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                                      "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+        // The screen and listening of every private Xvfb of the project's
+        // (tests/support/xvfb-arguments), and no reset when a client goes.
+        std::vector<std::string> argv{"Xvfb", "-displayfd", "3"};
+        std::istringstream screen(XVFB_ARGUMENTS);
+        for (std::string argument; screen >> argument;) {
+            argv.push_back(argument);
+        }
+        argv.push_back("-noreset");
         argv.insert(argv.end(), options.begin(), options.end());
         process_ = std::make_unique<Child>(argv, child);
     } catch (const std::exception& e) {

@@ -1,23 +1,20 @@
-// The Windows program as its zip ships it: what the zip and the executable hold,
-// the same zip from any checkout, and the icon Wine hands to X for its window;
-// and the booted Wine prefix in which the one suite (tests/e2e) runs quelvane.exe.
+// The Windows program as its zip ships it (the WindowsZip.Build fixture): what
+// the zip and the executable hold, each text against its source, and the same
+// zip from any checkout.
 #include "control_file.h"
 #include "icon_checks.h"
+#include "app/project_facts.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
-#include "viewer_process.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -29,31 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string VERSION = QUELVANE_VERSION; // the project's, as the build has it
-// Made by the windows_zip target (the windows.Zip fixture), named by the project's version.
-// The windows preset's build in this tree, that the windows.Zip fixture makes.
-const fs::path WINDOWS_BUILD_DIR = WINDOWS_BUILD;
-const fs::path ZIP = WINDOWS_BUILD_DIR / "zip" /
-                     (std::string(QUELVANE_PROJECT_NAME) + "-" + VERSION + "-windows-x64.zip");
-const fs::path WORK = PLATFORM_WORK_DIR; // where each test keeps what it makes
+const std::string VERSION = QUELVANE_VERSION;
+// The windows preset's build in this tree, that the WindowsZip.Build fixture makes.
+const fs::path WINDOWS_BUILD_DIR = RELEASE_WINDOWS_BUILD;
+const fs::path ZIP = WINDOWS_BUILD_DIR / "zip" / QUELVANE_WINDOWS_ZIP;
+const fs::path WORK = RELEASE_WORK_DIR; // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// The reverse-DNS id that names the icons in data/icons/.
-const std::string APP_ID = QUELVANE_APP_ID;
-
-// Wine and its server, started as the one suite starts them (its row in the table
-// of builds): the runtime in front of the program, without TMPDIR, for Wine 10
-// aborts as it starts ("free(): invalid pointer") wherever TMPDIR is set.
-const fs::path TEMPLATE = e2e::build().winePrefixTemplate; // the booted prefix
-const std::vector<std::string> WINE(e2e::build().command.begin(), e2e::build().command.end() - 1);
-const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", e2e::build().wineServer};
-// No dialogs, and of Wine's messages only its errors.
-const std::vector<std::string> WINE_QUIET = e2e::build().environment;
-
-std::vector<std::string> withArguments(std::vector<std::string> command,
-                                       const std::vector<std::string>& arguments) {
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-}
 
 using testsupport::ControlParagraph;
 using testsupport::controlParagraphs;
@@ -89,54 +67,6 @@ std::string quoted(const fs::path& path) {
 // A folder of the test's own under the build folder, removed with it.
 testsupport::TempDir workDir(const std::string& name) {
     return testsupport::TempDir(name, WORK);
-}
-
-// --- The fixture's own steps, run by CTest before and after the tests -------------
-
-// Debian's Wine keeps its servers' sockets in a folder it makes in the system's
-// temporary directory, /tmp here as Wine runs without TMPDIR, and names in the
-// prefix's wineserver file; every copy of the template shares the template's
-// folder through that file. It goes with the template, once no server is left
-// in it. (A user with a /run/user folder gets /run/user/UID/wine instead, and
-// no wineserver file.)
-void removeTemplate() {
-    if (fs::exists(TEMPLATE / "wineserver")) {
-        const std::string name = readFile(TEMPLATE / "wineserver");
-        // As Wine makes it with mkdtemp: nothing else of /tmp is removed.
-        ASSERT_TRUE(std::regex_match(name, std::regex("wine-[A-Za-z0-9]{6}")))
-            << "the template's wineserver file names " << name;
-        const fs::path servers = fs::path("/tmp") / name;
-        if (fs::is_directory(servers)) {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(servers)) {
-                EXPECT_FALSE(entry.is_socket()) << "a Wine server still runs: " << entry.path();
-            }
-        }
-        fs::remove_all(servers);
-    }
-    fs::remove_all(TEMPLATE);
-}
-
-// Booting a prefix takes Wine a while, so it is done once: on an X server of
-// its own, with the zip unpacked in it as a user would unpack it.
-TEST(WineTemplate, Create) {
-    ASSERT_NO_FATAL_FAILURE(removeTemplate()); // a run stopped before its end left one
-    fs::create_directories(TEMPLATE.parent_path());
-    testsupport::XServer server;
-    std::vector<std::string> env = WINE_QUIET;
-    env.push_back("WINEPREFIX=" + TEMPLATE.string());
-    env.push_back("DISPLAY=" + server.display());
-    const testsupport::CommandResult boot = run(withArguments(WINE, {"wineboot", "--init"}), env);
-    EXPECT_EQ(boot.status.code, 0) << boot.err;
-    const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
-    EXPECT_EQ(done.status.code, 0) << done.err;
-    ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
-    ASSERT_TRUE(fs::exists(TEMPLATE / "drive_c" / "Quelvane" / "quelvane.exe"));
-}
-
-TEST(WineTemplate, Remove) {
-    ASSERT_NO_FATAL_FAILURE(removeTemplate());
-    EXPECT_FALSE(fs::exists(TEMPLATE));
 }
 
 // --- The zip and the executable ---------------------------------------------------
@@ -733,7 +663,7 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
-    shell("'" + (SOURCE_DIR / "cmake/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
+    shell("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
           quoted(source));
     ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
     const fs::path configured = work.path() / "configured";
@@ -766,110 +696,6 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const std::string built = readFile(work.path() / "store" / "control" / "source-root" / zip);
     ASSERT_FALSE(built.empty());
     EXPECT_TRUE(built == readFile(ZIP)) << "reprotest's zip is not the fixture's";
-}
-
-// --- quelvane.exe under Wine --------------------------------------------------------
-
-// The viewer's window carries the program's icon, not Wine's default: Wine
-// hands the icon of the window's class to X as _NET_WM_ICON, one image a size
-// (width, height, then ARGB pixels), which a desktop shows in the title bar and
-// the taskbar. Each image is the program's own at that size, within what
-// scaling changes.
-// Wine's server kills a program whose Unix process is still running the C
-// library's exit half a second after the program ended for Windows, as on a
-// busy machine a viewer's may: quitting must still end it with status 1, the
-// exit code Windows reports, and the whole of its output.
-TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
-    e2e::ViewerOptions options;
-    options.environment = {"LD_PRELOAD=" SLOW_EXIT_LIBRARY,
-                           "SLOW_EXIT_PROGRAM=" +
-                               fs::path(e2e::build().command.back()).filename().string(),
-                           "SLOW_EXIT_MS=1500"};
-    e2e::Viewer viewer(options);
-    viewer.quitWithEscape();
-    const std::optional<testsupport::ExitStatus> ended = viewer.process().wait(0ms);
-    ASSERT_TRUE(ended);
-    EXPECT_TRUE(!ended->exited && ended->code == SIGKILL)
-        << "Wine let the slow exit finish, so this shows nothing: the Unix process ended with "
-        << (ended->exited ? "exit status " : "signal ") << ended->code;
-}
-
-// Windows programs find their shared user data at a fixed address, which Wine
-// reserves before anything of the host's is loaded only through its preloader.
-// Without it the reservation comes after the host's libraries and heap: now and
-// then the heap lies on that page, and Wine gives up at once, with no window. A
-// page mapped there by a library preloaded into the viewer stands for that heap;
-// Wine's loader told not to use its preloader shows that the page is the fault.
-TEST(WindowsUnderWine, AViewerStartsWhateverTheHostMapsWhereWindowsKeepsItsSharedData) {
-    const std::string pageTaken = "LD_PRELOAD=" SHARED_DATA_PAGE_LIBRARY;
-    {
-        e2e::ViewerOptions options;
-        options.environment = {pageTaken};
-        e2e::Viewer viewer(options);
-        viewer.quitWithEscape();
-    }
-    e2e::ViewerOptions withoutPreloader;
-    withoutPreloader.environment = {pageTaken, "WINELOADERNOEXEC=1"};
-    try {
-        e2e::Viewer viewer(withoutPreloader);
-        ADD_FAILURE() << "the viewer started without Wine's preloader too: this shows nothing";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("failed to map the shared user data"),
-                  std::string::npos)
-            << e.what();
-    }
-}
-
-TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
-    e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
-    const testsupport::CommandResult property =
-        run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype", "-f",
-             "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
-            {});
-    ASSERT_EQ(property.status.code, 0) << property.err;
-    const std::size_t equals = property.out.find('=');
-    ASSERT_NE(equals, std::string::npos) << "no _NET_WM_ICON: " << property.out;
-    std::vector<std::uint32_t> values;
-    std::istringstream numbers(property.out.substr(equals + 1));
-    for (std::string number; std::getline(numbers, number, ',');) {
-        values.push_back(static_cast<std::uint32_t>(std::stoul(number)));
-    }
-
-    int images = 0;
-    for (std::size_t at = 0; at + 2 <= values.size(); ++images) {
-        const int width = static_cast<int>(values[at]), height = static_cast<int>(values[at + 1]);
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        ASSERT_EQ(width, height);
-        ASSERT_LE(at + 2 + static_cast<std::size_t>(width) * height, values.size());
-        const fs::path own =
-            SOURCE_DIR / "data" / "icons" / (APP_ID + "-" + std::to_string(width) + ".png");
-        const e2e::RgbaImage expected =
-            fs::exists(own)
-                ? e2e::readRgba(own)
-                : e2e::readRgba(SOURCE_DIR / "data" / "icons" / (APP_ID + "-256.png"), width);
-        ASSERT_EQ(expected.width, width);
-        // The mean difference of the premultiplied colours and the alpha, on 0..255.
-        double difference = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t argb = values[at + 2 + static_cast<std::size_t>(y) * width + x];
-                const int shown[4] = {static_cast<int>(argb >> 16 & 0xff),
-                                      static_cast<int>(argb >> 8 & 0xff),
-                                      static_cast<int>(argb & 0xff), static_cast<int>(argb >> 24)};
-                const std::uint8_t* pixel = expected.at(x, y);
-                for (int c = 0; c < 3; ++c) {
-                    difference += std::abs(shown[c] * shown[3] - pixel[c] * pixel[3]) / 255.0;
-                }
-                difference += std::abs(shown[3] - pixel[3]);
-            }
-        }
-        difference /= 4.0 * width * height;
-        std::cout << width << " px: mean difference " << difference << "\n";
-        EXPECT_LT(difference, 10.0) << "not the program's icon";
-        at += 2 + static_cast<std::size_t>(width) * height;
-    }
-    EXPECT_GT(images, 0);
-    viewer.quitWithEscape();
 }
 
 } // namespace

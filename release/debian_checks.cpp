@@ -2,8 +2,10 @@
 // for the host's package and the cross-built one alike.
 #include "debian_checks.h"
 
+#include "control_file.h"
 #include "process.h"
 #include "temp_dir.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +89,117 @@ std::vector<std::string> startFilesWithout(const std::string& architecture,
     return without;
 }
 
+// The words of a field, split where it has spaces or newlines.
+std::set<std::string> wordsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::set<std::string> words;
+    for (std::string word; in >> word;) {
+        words.insert(word);
+    }
+    return words;
+}
+
+std::string firstLineOf(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// A .changes file's one paragraph.
+std::optional<testsupport::ControlParagraph> changesOf(const std::filesystem::path& changes) {
+    const std::vector<testsupport::ControlParagraph> paragraphs =
+        testsupport::controlParagraphs(testsupport::readFile(changes));
+    if (paragraphs.size() != 1) {
+        return std::nullopt;
+    }
+    return paragraphs.front();
+}
+
+// The files of a .changes' Checksums-Sha256 field: name, then size and hash.
+std::map<std::string, std::pair<std::string, std::string>>
+listedFiles(const testsupport::ControlParagraph& changes) {
+    std::map<std::string, std::pair<std::string, std::string>> files;
+    std::istringstream lines(changes.field("Checksums-Sha256").value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string hash, size, name;
+        if (fields >> hash >> size >> name) {
+            files[name] = {size, hash};
+        }
+    }
+    return files;
+}
+
 } // namespace
+
+std::optional<PackageBuild> packageBuildIn(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> found;
+    if (std::filesystem::is_directory(dir)) {
+        for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(dir)) {
+            if (file.path().extension() == ".changes") {
+                found.push_back(file.path());
+            }
+        }
+    }
+    if (found.size() != 1) {
+        return std::nullopt;
+    }
+    const std::optional<testsupport::ControlParagraph> changes = changesOf(found.front());
+    if (!changes) {
+        return std::nullopt;
+    }
+    PackageBuild build{found.front(), {}, {}, {}};
+    for (const auto& [name, sizeAndHash] : listedFiles(*changes)) {
+        build.files.insert(name);
+        const std::filesystem::path file = dir / name;
+        if (file.extension() == ".dsc") {
+            build.dsc = file;
+        } else if (file.extension() == ".deb") {
+            const CommandResult package = runCommand({"dpkg-deb", "-f", file.string(), "Package"}, "");
+            build.debs[firstLineOf(package.out)] = file;
+        }
+    }
+    return build;
+}
+
+void expectChangesRecordTheBuild(const std::filesystem::path& dir,
+                                 const std::set<std::string>& architectures,
+                                 const std::filesystem::path& changelog) {
+    const std::optional<PackageBuild> build = packageBuildIn(dir);
+    ASSERT_TRUE(build.has_value()) << "no one .changes in " << dir;
+    const std::optional<testsupport::ControlParagraph> changes = changesOf(build->changes);
+    ASSERT_TRUE(changes.has_value()) << build->changes;
+    EXPECT_EQ(wordsOf(changes->field("Architecture").value_or("")), architectures)
+        << "the architectures the .changes names";
+
+    const CommandResult source =
+        runCommand({"dpkg-parsechangelog", "-l", changelog.string(), "-S", "Source"}, "");
+    const CommandResult version =
+        runCommand({"dpkg-parsechangelog", "-l", changelog.string(), "-S", "Version"}, "");
+    EXPECT_EQ(changes->field("Source").value_or(""), firstLineOf(source.out));
+    EXPECT_EQ(changes->field("Version").value_or(""), firstLineOf(version.out));
+
+    // Every file the build left beside the .changes, by its own size and hash.
+    std::map<std::string, std::pair<std::string, std::string>> made;
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(dir)) {
+        if (file.path() == build->changes) {
+            continue;
+        }
+        const CommandResult sum = runCommand({"sha256sum", file.path().string()}, "");
+        made[file.path().filename().string()] = {std::to_string(file.file_size()),
+                                                 sum.out.substr(0, sum.out.find(' '))};
+    }
+    EXPECT_EQ(listedFiles(*changes), made) << "the files the .changes names, against those made";
+
+    // The binary packages it names are those built, of the architectures named.
+    std::set<std::string> binaries;
+    for (const auto& [name, deb] : build->debs) {
+        binaries.insert(name);
+        const CommandResult arch = runCommand({"dpkg-deb", "-f", deb.string(), "Architecture"}, "");
+        EXPECT_TRUE(architectures.contains(firstLineOf(arch.out))) << deb;
+    }
+    EXPECT_EQ(wordsOf(changes->field("Binary").value_or("")), binaries);
+    EXPECT_EQ(!build->dsc.empty(), architectures.contains("source"))
+        << "the source package, in the .changes where it names the source";
+}
 
 void expectLintianFindsNothing(const std::filesystem::path& changes,
                                const std::filesystem::path& scratch) {

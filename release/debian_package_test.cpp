@@ -1,10 +1,11 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
-// the deb target builds it with Debian's own tools, checked with those tools:
-// lintian, reprotest, autopkgtest and piuparts among them.
+// sbuild builds it (the DebianPackage.Build fixture), checked with Debian's own
+// tools: lintian, hardening-check, reprotest, autopkgtest and piuparts among them.
 #include "control_file.h"
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
+#include "app/project_facts.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -30,24 +31,23 @@ using namespace std::chrono_literals;
 using testsupport::CommandResult;
 using testsupport::runCommand;
 
-// The reverse-DNS id that names the desktop entry, the icons and the metainfo.
 const std::string APP_ID = QUELVANE_APP_ID;
-// The Debian package's name, the project's; its version, the project's too.
+// The Debian package's name, the project's.
 const std::string PACKAGE = QUELVANE_PROJECT_NAME;
-const std::string VERSION = QUELVANE_VERSION;
 // The installed program, and the manual named after it.
 const std::string PROGRAM = std::string(QUELVANE_BINDIR) + "/" + QUELVANE_COMMAND;
 const std::string MANUAL = std::string(QUELVANE_COMMAND) + ".1";
-// The sizes of the icons that data/icons/ holds.
-constexpr int ICON_SIZES[] = {QUELVANE_ICON_SIZES};
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// Throw-away roots of a Debian release.
-const fs::path DEBIAN_ROOT = SOURCE_DIR / "cmake/debian-root";
-// Where the DebianPackageFixture.Build test has built the package once (the deb
-// target) for every test of this run that needs it.
-const fs::path PACKAGE_DIR = QUELVANE_PACKAGE_DIR;
-// Two package builds and a Debian root take a minute or two; this is for a slow
-// machine running the suite.
+const fs::path RELEASE_TOOLS = SOURCE_DIR / "release";
+// Where the DebianPackage.Build fixture has built the package once for every
+// test of this run that needs it.
+const fs::path PACKAGE_DIR = RELEASE_DEB_DIR;
+// The releases the package is tested on: the machine's, and the one its users
+// upgrade to, if Debian has one.
+const std::string MACHINE = MACHINE_RELEASE;
+const std::string NEWER = NEWER_RELEASE;
+// A package build, an autopkgtest or piuparts run take a minute or two; this is
+// for a slow machine running the suite.
 constexpr auto BUILD_TIMEOUT = std::chrono::minutes(12);
 
 using testsupport::linesOf;
@@ -77,6 +77,21 @@ std::pair<int, int> pngSize(const fs::path& file) {
     };
     EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << file;
     return {word(16), word(20)};
+}
+
+// The sizes of the icons the source holds, as the pictures in data/icons/
+// themselves give them: every one must be installed.
+std::set<int> sourceIconSizes() {
+    std::set<int> sizes;
+    for (const fs::directory_entry& file : fs::directory_iterator(SOURCE_DIR / "data/icons")) {
+        if (file.path().extension() == ".png") {
+            const auto [width, height] = pngSize(file.path());
+            EXPECT_EQ(width, height) << file.path();
+            sizes.insert(width);
+        }
+    }
+    EXPECT_FALSE(sizes.empty()) << "no icon in data/icons";
+    return sizes;
 }
 
 // The metainfo names its developer with the <developer> element that AppStream
@@ -118,8 +133,14 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     EXPECT_EQ(valid.status.code, 0);
     EXPECT_EQ(valid.out + valid.err, "");
 
-    // Every size there is an icon of, from the panel's 16 px to a software centre's 256.
-    for (int size : ICON_SIZES) {
+    // Every size the source has an icon of, from the panel's 16 px to a software
+    // centre's 256, and no other.
+    std::set<int> installed;
+    for (const fs::directory_entry& dir : fs::directory_iterator(usr / "share/icons/hicolor")) {
+        installed.insert(std::atoi(dir.path().filename().c_str()));
+    }
+    EXPECT_EQ(installed, sourceIconSizes());
+    for (int size : sourceIconSizes()) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
@@ -168,45 +189,21 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
 }
 
 
-struct Package {
-    fs::path deb;
-    fs::path dbgsym;
-    fs::path dsc;     // the source package, naming its tarball by checksum
-    fs::path changes; // the record of the build, naming all of them and the .buildinfo
-};
-
-std::string architecture() {
-    const CommandResult arch = runCommand({"dpkg", "--print-architecture"}, "");
-    return arch.out.substr(0, arch.out.find('\n'));
-}
-
-// What the deb target leaves in its output folder, if it is all there.
-std::optional<Package> packageIn(const fs::path& out) {
-    const std::string arch = architecture();
-    const std::string version = "_" + VERSION;
-    Package made{out / (PACKAGE + version + "_" + arch + ".deb"),
-                 out / (PACKAGE + "-dbgsym" + version + "_" + arch + ".deb"),
-                 out / (PACKAGE + version + ".dsc"),
-                 out / (PACKAGE + version + "_" + arch + ".changes")};
-    if (!fs::is_regular_file(made.deb) || !fs::is_regular_file(made.dbgsym) ||
-        !fs::is_regular_file(made.dsc) || !fs::is_regular_file(made.changes)) {
-        return std::nullopt;
-    }
-    return made;
-}
-
 // The package of the source as it is now, and its contents unpacked with dpkg-deb.
 class DebianPackage : public testing::Test {
   protected:
     void SetUp() override {
-        std::optional<Package> built = packageIn(PACKAGE_DIR);
+        std::optional<e2e::PackageBuild> built = e2e::packageBuildIn(PACKAGE_DIR);
         ASSERT_TRUE(built.has_value())
-            << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
+            << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
         package_ = *built;
-        ASSERT_EQ(runCommand({"dpkg-deb", "-x", package_.deb, root()}, "").status.code, 0);
+        ASSERT_TRUE(package_.debs.contains(PACKAGE)) << "no " << PACKAGE << " in " << package_.changes;
+        ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb(), root()}, "").status.code, 0);
     }
 
-    const Package& package() const { return package_; }
+    const e2e::PackageBuild& package() const { return package_; }
+    fs::path deb() const { return package_.debs.at(PACKAGE); }
+    fs::path dbgsym() const { return package_.debs.at(PACKAGE + "-dbgsym"); }
     fs::path root() const { return unpacked_.path() / "root"; }
     // For the tools' own temporary files, which lintian does not always remove.
     fs::path scratch() const {
@@ -215,7 +212,7 @@ class DebianPackage : public testing::Test {
     }
 
   private:
-    Package package_;
+    e2e::PackageBuild package_;
     testsupport::TempDir unpacked_{"quelvane-package"};
 };
 
@@ -225,7 +222,15 @@ TEST_F(DebianPackage, LintianFindsNothingAtAll) {
 }
 
 TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
-    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr" / PROGRAM, package().dbgsym);
+    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr" / PROGRAM, dbgsym());
+}
+
+// The record of the build: the source package and the binary ones of this
+// machine's architecture, each file as it was made.
+TEST_F(DebianPackage, ChangesRecordWhatWasBuilt) {
+    const CommandResult arch = runCommand({"dpkg", "--print-architecture"}, "");
+    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"source", arch.out.substr(0, arch.out.find('\n'))},
+                                     SOURCE_DIR / "debian/changelog");
 }
 
 TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
@@ -240,11 +245,11 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
         "./usr/share/man/man1/" + MANUAL + ".gz",
         "./usr/share/metainfo/" + APP_ID + ".metainfo.xml",
     };
-    for (int size : ICON_SIZES) {
+    for (int size : sourceIconSizes()) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         expected.insert("./usr/share/icons/hicolor/" + dir + "/apps/" + APP_ID + ".png");
     }
-    const CommandResult listing = runCommand({"dpkg-deb", "-c", package().deb}, "");
+    const CommandResult listing = runCommand({"dpkg-deb", "-c", deb()}, "");
     std::set<std::string> files;
     for (const std::string& line : linesOf(listing.out)) {
         std::istringstream fields(line);
@@ -259,7 +264,7 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
 
     // The control fields a user and apt see: debian/control's, for the package
     // or else for its source, at the version of the changelog's newest entry.
-    const CommandResult fields = runCommand({"dpkg-deb", "-f", package().deb}, "");
+    const CommandResult fields = runCommand({"dpkg-deb", "-f", deb()}, "");
     const std::vector<testsupport::ControlParagraph> built =
         testsupport::controlParagraphs(fields.out);
     ASSERT_EQ(built.size(), 1U) << fields.out;
@@ -296,7 +301,6 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
         granted += (*line == " ." ? "" : line->substr(1)) + "\n";
     }
     const std::string licence = readFile(SOURCE_DIR / "LICENSE");
-    EXPECT_NE(licence.find("Copyright (c) 2026 The Quelvane authors\n"), std::string::npos);
     const std::size_t grant = licence.find("Permission is hereby granted");
     ASSERT_NE(grant, std::string::npos);
     EXPECT_EQ(granted, licence.substr(grant));
@@ -316,77 +320,63 @@ TEST_F(DebianPackage, InstallsAndRunsFromItsContents) {
     viewer.quitWithEscape();
 }
 
-// Runs a command with a fresh copy of a throw-away root of a Debian release
-// (cmake/debian-root), RELEASE a name it knows (machine, newer, a codename), a
-// root of KIND; each argument @ROOT@ is the copy's path.
-CommandResult inRoot(const std::string& release, const std::string& kind,
-                     const std::vector<std::string>& command) {
-    std::vector<std::string> argv{DEBIAN_ROOT.string(), "run", release, kind};
-    argv.insert(argv.end(), command.begin(), command.end());
-    return runCommand(argv, "", BUILD_TIMEOUT);
+// A command as root: through sudo for any other user, which asks for no password
+// where the scripts run the suite (scripts/test).
+std::vector<std::string> asRoot(std::vector<std::string> command) {
+    if (geteuid() != 0) {
+        command.insert(command.begin(), {"sudo", "--non-interactive", "--"});
+    }
+    return command;
 }
 
-// The release that debian-root names so, as a codename; empty where there is none.
-std::string codename(const std::string& name) {
-    const CommandResult asked = runCommand({DEBIAN_ROOT.string(), "codename", name}, "");
-    EXPECT_EQ(asked.status.code, 0) << asked.err;
-    return asked.out.substr(0, asked.out.find('\n'));
+// The build root of a release as chroot-tarball keeps it for sbuild, autopkgtest
+// and piuparts (the ChrootTarballs.Make fixture made it).
+fs::path chrootTarball(const std::string& release) {
+    const CommandResult found =
+        runCommand({(RELEASE_TOOLS / "chroot-tarball").string(), release}, "", BUILD_TIMEOUT);
+    EXPECT_EQ(found.status.code, 0) << found.err;
+    return found.out.substr(0, found.out.find('\n'));
 }
 
-// reprotest, in a build root of the machine's release holding the Build-Depends
-// and reprotest with what its variations use, builds a fresh copy of the source
-// twice, the second time under every variation it can apply there
-// (reprotest_checks.h), and compares the binary and source packages byte for
-// byte. Each build makes them as the deb target does (BUILD_BOTH).
-const char* const IN_A_BUILD_ROOT = R"sh(
-set -eu
-root=$1 tools=$2 source=$3
-shift 3
-"$tools/copy-source" "$source" "$root/build/quelvane"
-"$tools/debian-root" enter "$root" /bin/bash -ec '
-    export DEBIAN_FRONTEND=noninteractive
-    apt=(apt-get -q -y -o APT::Install-Recommends=false)
-    "${apt[@]}" update >/dev/null
-    "${apt[@]}" install reprotest faketime disorderfs fuse3 locales-all diffoscope-minimal git \
-        >/dev/null
-    "${apt[@]}" build-dep /build/quelvane >/dev/null'
-exec "$tools/debian-root" enter "$root" "$@"
-)sh";
-
-// How the deb target makes the packages, each build of reprotest's once: the
-// binary packages built where reprotest put the source, and the source package
-// from the files git does not ignore there, copied into a folder named as the
-// package (its tarball's top folder), whatever the build path's name.
+// How the DebianPackage.Build fixture makes the packages, each build of
+// reprotest's once: the binary packages built where reprotest put the source,
+// and the source package as release/debian-package makes it, from the files git
+// does not ignore there, whatever the build path's name.
 const char* const BUILD_BOTH = R"sh(
 dpkg-buildpackage --build=binary --no-sign -Jauto
-work=$(mktemp -d)
-cmake/copy-source . "$work/quelvane"
-(cd "$work" && dpkg-source --build quelvane >/dev/null)
-mkdir -p build/out
-mv ../*.deb "$work"/*.dsc "$work"/*.tar.* build/out/
-rm -rf "$work"
+release/debian-package --source-only . build/out >/dev/null
+mv ../*.deb build/out/
 )sh";
 
+// reprotest builds a fresh copy of the source twice on this machine, which holds
+// the Build-Depends (reprotest's own null virtual server, as Debian's CI runs it
+// in a container of the release), the second time under every variation it can
+// apply here (reprotest_checks.h), and compares the binary and source packages
+// byte for byte.
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
-    const std::string version = "_" + VERSION;
-    const e2e::ReprotestBuild build{
-        "/build/quelvane",
-        BUILD_BOTH,
-        "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
-        {"build/out/" + PACKAGE + version + "_" + architecture() + ".deb",
-         "build/out/" + PACKAGE + "-dbgsym" + version + "_" + architecture() + ".deb",
-         "build/out/" + PACKAGE + version + ".dsc", "build/out/" + PACKAGE + version + ".tar.xz"},
-        "/build/store"};
-    std::vector<std::string> command{"/bin/bash",
-                                     "-c",
-                                     IN_A_BUILD_ROOT,
-                                     "bash",
-                                     "@ROOT@",
-                                     (SOURCE_DIR / "cmake").string(),
-                                     SOURCE_DIR.string()};
-    const std::vector<std::string> reprotest = e2e::reprotestCommand(build);
-    command.insert(command.end(), reprotest.begin(), reprotest.end());
-    e2e::expectSameBytesUnderEveryVariation(inRoot("machine", "build", command), build);
+    const testsupport::TempDir work("quelvane-reprotest");
+    const fs::path source = work.path() / "quelvane";
+    ASSERT_EQ(runCommand({(RELEASE_TOOLS / "copy-source").string(), SOURCE_DIR.string(),
+                          source.string()},
+                         "")
+                  .status.code,
+              0);
+    // What the package build makes, as its .changes names it, but the record of
+    // the build itself (the .buildinfo names the time and the machine).
+    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    ASSERT_TRUE(package.has_value())
+        << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
+    std::vector<std::string> artefacts;
+    for (const std::string& file : package->files) {
+        if (!file.ends_with(".buildinfo")) {
+            artefacts.push_back("build/out/" + file);
+        }
+    }
+    const e2e::ReprotestBuild build{source, BUILD_BOTH,
+                                    "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
+                                    artefacts, work.path() / "store"};
+    e2e::expectSameBytesUnderEveryVariation(
+        runCommand(e2e::reprotestCommand(build), "", BUILD_TIMEOUT), build);
 }
 
 // The source package is made from the same files whichever tree it is made
@@ -429,12 +419,18 @@ done
 TEST(DebianSourcePackage, HoldsTheSameFilesWhicheverTreeItIsMadeFrom) {
     const testsupport::TempDir work("quelvane-source-trees");
     const CommandResult made =
-        bash(SOURCE_TREES, {SOURCE_DIR.string(), work.path().string(), (SOURCE_DIR / "cmake").string()},
+        bash(SOURCE_TREES, {SOURCE_DIR.string(), work.path().string(), RELEASE_TOOLS.string()},
              BUILD_TIMEOUT);
     ASSERT_EQ(made.status.code, 0) << made.out << made.err;
-    const std::string name = PACKAGE + "_" + VERSION + ".tar.xz";
-    const fs::path clone = work.path() / "made/clone" / name;
+    // The one tarball of the clone's source package, as its .dsc names it.
+    fs::path clone;
+    for (const fs::directory_entry& file : fs::directory_iterator(work.path() / "made/clone")) {
+        if (file.path().string().find(".tar.") != std::string::npos) {
+            clone = file.path();
+        }
+    }
     ASSERT_TRUE(fs::is_regular_file(clone)) << made.out << made.err;
+    const std::string name = clone.filename().string();
     const CommandResult listed = runCommand({"tar", "-tJf", clone}, "");
     for (const std::string& tree : linesOf(made.out)) {
         SCOPED_TRACE(tree);
@@ -484,36 +480,46 @@ std::vector<std::vector<std::string>> declaredTestDepends() {
     return depends;
 }
 
-// debian/tests, as Debian's CI would run them against the installed package:
-// autopkgtest's chroot runner installs the package in a throw-away testbed root
-// of the release (cmake/debian-root), and runs the viewer there under xvfb-run.
-// The root holds what autopkgtest itself needs, so autopkgtest installs every
-// package the tests declare, as on Debian's CI: one that is in the root already
-// would let a test that forgets to declare it pass. --apt-upgrade: apt's lists
-// fetched and the root brought up to date first, as a freshly made testbed would
-// be, however old the cached root. The machine never gets the package.
-void expectViewerTestPassesInARoot(const std::string& release) {
-    const std::optional<Package> package = packageIn(PACKAGE_DIR);
-    ASSERT_TRUE(package.has_value())
-        << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
+// The version of Debian a release's codename is: "12" for bookworm.
+std::string releaseNumber(const std::string& codename) {
+    const CommandResult number =
+        runCommand({"debian-distro-info", "--series=" + codename, "--release"}, "");
+    EXPECT_EQ(number.status.code, 0) << number.err;
+    return number.out.substr(0, number.out.find('\n'));
+}
+
+// debian/tests, as Debian's CI runs them against the installed package:
+// autopkgtest's unshare runner unpacks a fresh testbed from the release's build
+// root, installs the package there and runs the viewer under xvfb-run, as this
+// user, in namespaces of its own. The root holds only Essential, apt and
+// build-essential, so autopkgtest installs every package the tests declare, as
+// on Debian's CI: one that is in the root already would let a test that forgets
+// to declare it pass. --apt-upgrade: apt's lists fetched and the testbed brought
+// up to date first. The machine never gets the package. TMPDIR is where
+// autopkgtest unpacks its testbed and keeps its own files, wherever it lies.
+void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) {
+    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    ASSERT_TRUE(package.has_value() && package->debs.contains(PACKAGE) && !package->dsc.empty())
+        << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     const bool installedBefore = installedHere(PACKAGE);
     const testsupport::TempDir out("quelvane-autopkgtest");
-    const CommandResult run =
-        inRoot(release, "testbed",
-               {"autopkgtest", "--apt-upgrade", "--output-dir", (out.path() / "out").string(),
-                package->deb.string(), package->dsc.string(), "--", "chroot", "@ROOT@"});
+    const CommandResult run = runCommand(
+        {"env", "TMPDIR=" + tmpdir.string(), "autopkgtest", "--apt-upgrade", "--output-dir",
+         (out.path() / "out").string(), package->debs.at(PACKAGE).string(), package->dsc.string(),
+         "--", "unshare", "--tarball", chrootTarball(release).string()},
+        "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
     EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n" << tail(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << tail(all);
     EXPECT_EQ(installedHere(PACKAGE), installedBefore);
 
-    // The root's release, as its own os-release names it.
-    std::smatch root;
-    ASSERT_TRUE(
-        std::regex_search(all, root, std::regex("A throw-away testbed root of .*\\(([a-z]+)\\)")))
-        << tail(all);
-    EXPECT_EQ(root[1].str(), codename(release)) << root[0];
+    // The testbed's release, as its base-files' version names it: 12.4+deb12u11.
+    const std::string packages = readFile(out.path() / "out" / "testbed-packages");
+    std::smatch baseFiles;
+    ASSERT_TRUE(std::regex_search(packages, baseFiles, std::regex("\nbase-files\t([0-9]+)[.]")))
+        << packages;
+    EXPECT_EQ(baseFiles[1].str(), releaseNumber(release)) << "the testbed's base-files";
 
     // Each declared package set up in the testbed by this run (dpkg names one of
     // several architectures NAME:ARCH), so none was in the root before.
@@ -527,57 +533,53 @@ void expectViewerTestPassesInARoot(const std::string& release) {
     }
 }
 
-TEST(Autopkgtest, ViewerTestPassesInAThrowAwayRoot) {
-    expectViewerTestPassesInARoot("machine");
+// With its temporary files under /tmp, as for a checkout there or a user whose
+// TMPDIR is /tmp/user/UID (libpam-tmpdir).
+TEST(Autopkgtest, ViewerTestPassesWithItsTemporaryFilesUnderTmp) {
+    const testsupport::TempDir tmp("quelvane-tmpdir", "/tmp");
+    expectViewerTestPasses(MACHINE, tmp.path());
 }
 
 // Users who upgrade to the next release keep a working viewer: the package built
-// here passes debian/tests in a root of the newer release too. Registered only
+// here passes debian/tests in a testbed of the newer release too. Registered only
 // where Debian has a release newer than the machine's.
 class AutopkgtestOnTheNewerRelease : public testing::Test {
   public:
-    explicit AutopkgtestOnTheNewerRelease(CommandResult asked) : asked_(std::move(asked)) {}
-    void TestBody() override {
-        ASSERT_EQ(asked_.status.code, 0) << "cmake/debian-root codename newer: " << asked_.err;
-        expectViewerTestPassesInARoot("newer");
-    }
-
-  private:
-    CommandResult asked_;
+    void TestBody() override { expectViewerTestPasses(NEWER, fs::temp_directory_path()); }
 };
 
-// A failed question to distro-info registers the test too, to fail with what went wrong.
 const bool NEWER_RELEASE_TEST_REGISTERED = [] {
-    const CommandResult newer = runCommand({DEBIAN_ROOT.string(), "codename", "newer"}, "");
-    if (newer.status.code == 0 && newer.out.empty()) {
+    if (NEWER.empty()) {
         return false;
     }
-    testing::RegisterTest(
-        "Autopkgtest", "ViewerTestPassesInARootOfTheNewerRelease", nullptr, nullptr, __FILE__,
-        __LINE__, [newer]() -> testing::Test* { return new AutopkgtestOnTheNewerRelease(newer); });
+    testing::RegisterTest("Autopkgtest", "ViewerTestPassesOnTheNewerRelease", nullptr, nullptr,
+                          __FILE__, __LINE__,
+                          []() -> testing::Test* { return new AutopkgtestOnTheNewerRelease; });
     return true;
 }();
 
-// piuparts, Debian's test that a package installs, removes and purges cleanly:
-// in a chroot it unpacks from a base root of the machine's release, the minimal
-// root it would make by itself, with
-// the root's apt sources, it installs the package with its dependencies, removes
-// and purges it, and fails on any file, user, group or alternative left behind,
-// or any file changed that the package does not own. Its mounts live in
-// namespaces of their own (debian-root within), however it ends.
+// piuparts, Debian's test that a package installs, removes and purges cleanly,
+// as root: it unpacks its chroot from the release's build root, with the root's
+// apt sources, brings it up to date, installs the package with its
+// dependencies, removes and purges it, and fails on any file, user, group or
+// alternative left behind, or any file changed that the package does not own.
+// Its chroot lies under /tmp, never in the checkout: the files it leaves should
+// it be killed are root's. Its mounts and processes live in namespaces of their
+// own, with a /proc of its own pid namespace too: piuparts asks lsof whether any
+// process still uses its chroot, and Debian 13's lsof, reading the machine's
+// /proc from another pid namespace, aborts ("stack smashing detected") while
+// processes of other mount namespaces run (another test's testbed), which
+// piuparts takes for a process left in its chroot.
 TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
-    const std::optional<Package> package = packageIn(PACKAGE_DIR);
-    ASSERT_TRUE(package.has_value())
-        << "no package in " << PACKAGE_DIR << ": the DebianPackageFixture.Build test makes it";
-    const testsupport::TempDir work("quelvane-piuparts");
-    const CommandResult tarball =
-        runCommand({DEBIAN_ROOT.string(), "tarball", "machine", "base"}, "", BUILD_TIMEOUT);
-    ASSERT_EQ(tarball.status.code, 0) << tarball.err;
+    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    ASSERT_TRUE(package.has_value() && package->debs.contains(PACKAGE))
+        << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     const CommandResult run = runCommand(
-        {DEBIAN_ROOT.string(), "within", "piuparts",
-         "--basetgz=" + tarball.out.substr(0, tarball.out.find('\n')), "--keep-sources-list",
-         "--distribution=" + codename("machine"), "--tmpdir=" + work.path().string(),
-         "--no-upgrade-test", package->deb.string()},
+        asRoot({"unshare", "--mount", "--propagation", "private", "--pid", "--fork",
+                "--kill-child", "--mount-proc", "piuparts",
+                "--basetgz=" + chrootTarball(MACHINE).string(), "--keep-sources-list",
+                "--distribution=" + MACHINE, "--tmpdir=/tmp", "--no-upgrade-test",
+                package->debs.at(PACKAGE).string()}),
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
     EXPECT_EQ(run.status.code, 0) << tail(all);

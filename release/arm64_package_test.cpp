@@ -1,32 +1,24 @@
-// The arm64 package as the arm64_package target cross-builds it, checked with
-// Debian's tools; the one suite (tests/e2e) runs its program under qemu with
-// arm64 Mesa.
+// The arm64 package as sbuild cross-builds it (the Arm64Package.Build fixture),
+// checked with Debian's tools as the host's package is.
 #include "debian_checks.h"
+#include "process.h"
 #include "temp_dir.h"
 #include "text_file.h"
-#include "viewer_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using testsupport::CommandResult;
 using testsupport::runCommand;
 
-// What the fixture made: the package, its debug symbols and the record of the build.
-const fs::path PACKAGE_DIR = ARM64_PACKAGE_DIR;
-const std::string NAME = std::string(QUELVANE_PROJECT_NAME) + "_" + QUELVANE_VERSION;
-const fs::path DEB = PACKAGE_DIR / (NAME + "_arm64.deb");
-const fs::path DBGSYM =
-    PACKAGE_DIR / (std::string(QUELVANE_PROJECT_NAME) + "-dbgsym_" + QUELVANE_VERSION + "_arm64.deb");
-const fs::path CHANGES = PACKAGE_DIR / (NAME + "_arm64.changes");
+const fs::path PACKAGE_DIR = RELEASE_ARM64_DEB_DIR;
+const std::string PACKAGE = QUELVANE_PROJECT_NAME;
 
 bool hasLineStartingWith(const std::string& text, const std::string& start) {
     const std::vector<std::string> lines = testsupport::linesOf(text);
@@ -39,26 +31,31 @@ bool hasLineStartingWith(const std::string& text, const std::string& start) {
 class Arm64Package : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(DEB)) << DEB << ": the arm64.Package fixture makes it";
-        fs::create_directories(ARM64_WORK_DIR);
-        work_.emplace("unpacked", ARM64_WORK_DIR);
+        const std::optional<e2e::PackageBuild> built = e2e::packageBuildIn(PACKAGE_DIR);
+        ASSERT_TRUE(built.has_value() && built->debs.contains(PACKAGE))
+            << "no package in " << PACKAGE_DIR << ": the Arm64Package.Build fixture makes it";
+        build_ = *built;
+        work_.emplace("arm64", RELEASE_WORK_DIR);
         fs::create_directory(work() / "tmp");
-        const CommandResult unpack = runCommand({"dpkg-deb", "-x", DEB, work() / "root"}, "");
+        const CommandResult unpack =
+            runCommand({"dpkg-deb", "-x", build_.debs.at(PACKAGE), work() / "root"}, "");
         ASSERT_EQ(unpack.status.code, 0) << unpack.err;
     }
     void TearDown() override { work_.reset(); }
     fs::path program() const { return work() / "root/usr/bin" / QUELVANE_COMMAND; }
+    const e2e::PackageBuild& build() const { return build_; }
 
     // The test's own folder, with a tmp folder for the tools' temporary files.
     const fs::path& work() const { return work_->path(); }
 
   private:
+    e2e::PackageBuild build_;
     std::optional<testsupport::TempDir> work_;
 };
 
 TEST_F(Arm64Package, LintianFindsNothingAtAll) {
     // Both binary packages and the .buildinfo, through the .changes of the build.
-    e2e::expectLintianFindsNothing(CHANGES, work() / "tmp");
+    e2e::expectLintianFindsNothing(build().changes, work() / "tmp");
 }
 
 TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
@@ -66,7 +63,14 @@ TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
     ASSERT_EQ(header.status.code, 0) << header.err;
     EXPECT_TRUE(hasLineStartingWith(header.out, "  Machine:                           AArch64"))
         << header.out;
-    e2e::expectHardenedWithSymbolsInDebugPackage(program(), DBGSYM);
+    ASSERT_TRUE(build().debs.contains(PACKAGE + "-dbgsym"));
+    e2e::expectHardenedWithSymbolsInDebugPackage(program(), build().debs.at(PACKAGE + "-dbgsym"));
+}
+
+// A cross build of the binary packages alone: its record names arm64 and nothing else.
+TEST_F(Arm64Package, ChangesRecordWhatWasBuilt) {
+    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"arm64"},
+                                     fs::path(QUELVANE_SOURCE_DIR) / "debian/changelog");
 }
 
 } // namespace

@@ -330,7 +330,7 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
     EXPECT_EQ(elementTexts(metainfo, "project_license"),
               std::vector<std::string>{facts.licence->spdx});
     const ControlParagraph own =
-        copyrightOf(facts.copyright, "data/" + facts.appId + ".metainfo.xml.in");
+        copyrightOf(facts.copyright, "data/quelvane.metainfo.xml.in");
     EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
               std::vector<std::string>{firstLine(field(own, "License"))})
         << "debian/copyright's for the metainfo";
