@@ -3,12 +3,14 @@
 #include "installed_metadata.h"
 
 #include "anim/anim.h"
+#include "app/project_facts.h"
 #include "app/startup.h"
 #include "app/viewer_state.h"
 #include "control_file.h"
 #include "input/input.h"
 #include "manual_page.h"
 #include "menu_tree.h"
+#include "overlay.h"
 #include "process.h"
 #include "text_file.h"
 
@@ -18,6 +20,7 @@
 #include <cctype>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace e2e {
@@ -179,36 +182,81 @@ std::string formatDate(const std::string& date, const std::string& format) {
     return firstLine(formatted.out);
 }
 
+// Text as a sentence reads it: its words, one space between each.
+std::string asProse(const std::string& text) {
+    std::istringstream words(text);
+    std::string prose;
+    for (std::string word; words >> word;) {
+        prose += (prose.empty() ? "" : " ") + word;
+    }
+    return prose;
+}
+
+// XML's text with its five entities spelled out, and no markup.
+std::string fromXml(std::string text) {
+    text = std::regex_replace(text, std::regex("<[^>]*>"), " ");
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities) {
+        for (std::size_t at = text.find(entity); at != std::string::npos;
+             at = text.find(entity, at + 1)) {
+            text.replace(at, std::string(entity).size(), character);
+        }
+    }
+    return text;
+}
+
+// The items of debian/changelog's newest entry, each as prose: an item starts
+// with "  * " and runs on over the lines indented further.
+std::vector<std::string> changelogItems() {
+    const CommandResult changes = runCommand(
+        {"dpkg-parsechangelog", "-l", (SOURCE_DIR / "debian/changelog").string(), "-S", "Changes"},
+        "");
+    EXPECT_EQ(changes.status.code, 0) << changes.err;
+    std::vector<std::string> items;
+    for (const std::string& line : linesOf(changes.out)) {
+        if (line.starts_with("  * ")) {
+            items.push_back(line.substr(4));
+        } else if (!items.empty() && line.starts_with("    ")) {
+            items.back() += " " + line;
+        }
+    }
+    for (std::string& item : items) {
+        item = asProse(item);
+    }
+    return items;
+}
+
 // What the metadata must say, each from its one source.
 struct Facts {
-    std::string name;                 // the README's title, CMake's project name with its capital
+    std::string name;                 // the product's name
     std::string command;              // the program's file name, as CMake builds and installs it
-    std::string version;              // CMake's project version
+    std::string version;              // the project's version, debian/changelog's
     std::string appId;                // the install rules' reverse-DNS id
-    std::string author;               // in the credits the program prints
-    std::string address;              // the same credits' web address
+    std::string author;               // whom the credits the program prints name
+    std::string email;                // the author's address
+    std::string address;              // the home page the credits give
     const Licence* licence = nullptr; // LICENSE's
     std::string releaseDate;          // of debian/changelog's newest entry
     std::vector<ControlParagraph> control;
     std::vector<ControlParagraph> copyright;
 };
 
+// The project's facts as CMakeLists.txt states them (project_facts.h), and
+// where the program and the README show them: the window's title and the
+// README's begin with the name, the credits give the author and the home page.
 void readFacts(Facts& facts) {
+    facts.name = QUELVANE_NAME;
     facts.command = QUELVANE_COMMAND;
     facts.version = QUELVANE_VERSION;
     facts.appId = QUELVANE_APP_ID;
-    const std::string readmeTitle = firstLine(readFile(SOURCE_DIR / "README.md"));
-    ASSERT_TRUE(readmeTitle.starts_with("# ")) << readmeTitle;
-    facts.name = readmeTitle.substr(2);
+    facts.author = QUELVANE_AUTHOR;
+    facts.email = QUELVANE_EMAIL;
+    facts.address = QUELVANE_HOMEPAGE;
+    EXPECT_EQ(firstLine(readFile(SOURCE_DIR / "README.md")), "# " + facts.name);
     EXPECT_EQ(lowercase(facts.name), QUELVANE_PROJECT_NAME);
     EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(facts.name + " (")) << WINDOW_TITLE;
-
-    // The credits: the author after the label, then the address.
-    const std::vector<std::string> credits = split(CREDITS_TEXT, '\n');
-    ASSERT_EQ(credits.size(), 2U) << CREDITS_TEXT;
-    ASSERT_NE(credits[0].find(": "), std::string::npos) << credits[0];
-    facts.author = credits[0].substr(credits[0].find(": ") + 2);
-    facts.address = credits[1];
+    EXPECT_EQ(std::string(CREDITS_TEXT), "\nAuteur: " + facts.author + "\n" + facts.address + "\n");
 
     const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
     const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
@@ -240,8 +288,14 @@ void expectDebianFilesTrue(const Facts& facts) {
     EXPECT_EQ(field(facts.control[0], "Source"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
+    // The author, by name and address, maintains the package and made its release.
+    const std::string maintainer = facts.author + " <" + facts.email + ">";
+    EXPECT_EQ(field(facts.control[0], "Maintainer"), maintainer);
+    EXPECT_EQ(changelogField("Maintainer"), maintainer) << "debian/changelog's newest entry";
 
     EXPECT_EQ(field(facts.copyright[0], "Upstream-Name"), facts.name);
+    EXPECT_EQ(field(facts.copyright[0], "Upstream-Contact"), maintainer);
+    EXPECT_EQ(field(facts.copyright[0], "Source"), facts.address);
     const ControlParagraph everything = copyrightOf(facts.copyright, "*");
     EXPECT_EQ(firstLine(field(everything, "License")), facts.licence->debian);
     const std::vector<std::string> licence = linesOf(readFile(SOURCE_DIR / "LICENSE"));
@@ -250,6 +304,8 @@ void expectDebianFilesTrue(const Facts& facts) {
     });
     ASSERT_NE(holders, licence.end()) << "LICENSE names no copyright holders";
     EXPECT_EQ("Copyright (c) " + field(everything, "Copyright"), *holders);
+    EXPECT_EQ(field(copyrightOf(facts.copyright, "data/quelvane.metainfo.xml.in"), "Copyright"),
+              QUELVANE_COPYRIGHT);
 }
 
 // The desktop entry: the installed program, by its name, icon and category.
@@ -348,6 +404,18 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
     EXPECT_EQ(firstAttribute(metainfo, "release", "version"), facts.version);
     EXPECT_EQ(firstAttribute(metainfo, "release", "date"), formatDate(facts.releaseDate, "+%F"))
         << "debian/changelog's newest entry";
+
+    // Its notes are that entry's items, each whole, a paragraph an item.
+    std::smatch release;
+    ASSERT_TRUE(std::regex_search(metainfo, release, std::regex("<release[\\s\\S]*?</release>")));
+    std::vector<std::string> notes;
+    const std::string releaseText = release.str();
+    const std::regex paragraphs("<p>([\\s\\S]*?)</p>");
+    for (auto paragraph = std::sregex_iterator(releaseText.begin(), releaseText.end(), paragraphs);
+         paragraph != std::sregex_iterator(); ++paragraph) {
+        notes.push_back(asProse(fromXml((*paragraph)[1])));
+    }
+    EXPECT_EQ(notes, changelogItems()) << "debian/changelog's newest entry";
 }
 
 // A number as the manual writes it: 350, 3600.
@@ -357,16 +425,17 @@ template <typename Number> std::string numberText(Number value) {
     return text.str();
 }
 
-// What the counter's step reads as in words.
+// What the counter's step reads as in words, one and many.
 constexpr struct {
     double step;
     const char* words;
-} STEP_WORDS[] = {{1.0, "one"}, {0.1, "a tenth"}, {0.01, "a hundredth"}};
+    const char* many;
+} STEP_WORDS[] = {{1.0, "one", "ones"}, {0.1, "a tenth", "tenths"}, {0.01, "a hundredth", "hundredths"}};
 
-std::string stepWords(double step) {
+std::string stepWords(double step, bool many = false) {
     for (const auto& known : STEP_WORDS) {
         if (known.step == step) {
-            return known.words;
+            return many ? known.many : known.words;
         }
     }
     ADD_FAILURE() << "a counter step of " << step << " has no words here";
@@ -384,14 +453,83 @@ std::string countWords(std::size_t count) {
     return WORDS[count];
 }
 
-// The shapes as a sentence lists them: "cube, sphere, ... or teapot".
-std::string shapesInASentence() {
+// The shapes as a sentence lists them: "cube, sphere, ... or teapot", or with
+// another word before the last: "... or the teapot".
+std::string shapesInASentence(const std::string& beforeTheLast = " or ") {
     std::string list;
     for (std::size_t i = 0; i < menutree::SHAPES.size(); ++i) {
-        list += i == 0 ? "" : i + 1 == menutree::SHAPES.size() ? " or " : ", ";
+        list += i == 0 ? "" : i + 1 == menutree::SHAPES.size() ? beforeTheLast : ", ";
         list += lowercase(menutree::SHAPES[i].label);
     }
     return list;
+}
+
+std::string capitalised(std::string text) {
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+// What the metainfo, the desktop entry and debian/control say of the program in
+// their prose: the shapes, their count and names, the overlay's lines and the
+// counter's step, as the menu tree and the program's constants have them, and
+// the menu's entries in the metainfo's list, each starting with its label in
+// the main menu's order.
+void expectProseTrue(const fs::path& usr, const Facts& facts) {
+    const std::string metainfo =
+        std::regex_replace(readFile(usr / "share/metainfo" / (facts.appId + ".metainfo.xml")),
+                           std::regex("<!--[\\s\\S]*?-->"), "");
+    std::smatch description;
+    ASSERT_TRUE(std::regex_search(metainfo, description,
+                                  std::regex("<description>([\\s\\S]*?)</description>")));
+    const std::string about = asProse(fromXml(description[1]));
+    const std::vector<std::string> summary = elementTexts(metainfo, "summary");
+    ASSERT_EQ(summary.size(), 1U);
+    const std::string comment = desktopEntryKeys(
+        readFile(usr / "share/applications" / (facts.appId + ".desktop")))["Comment"];
+    const std::string control = field(facts.control[1], "Description");
+    const std::string shortDescription = firstLine(control);
+    const std::string longDescription =
+        asProse(std::regex_replace(control.substr(shortDescription.size()), std::regex("\n \\.\n"), "\n"));
+
+    const std::string count = countWords(menutree::SHAPES.size());
+    const std::string lines = capitalised(countWords(std::size(testsupport::OVERLAY_BASELINES)));
+    const struct {
+        const char* where;
+        const std::string& text;
+        std::string words;
+    } statements[] = {
+        {"the metainfo's summary", summary[0], "GLUT's " + count + " shapes"},
+        {"the desktop entry's comment", comment, "GLUT's " + count + " shapes"},
+        {"debian/control's short description", shortDescription, "the " + count + " GLUT shapes"},
+        {"the metainfo's description", about,
+         "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
+        {"debian/control's description", longDescription,
+         "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
+        {"the metainfo's description", about, lines + " lines of text"},
+        {"debian/control's description", longDescription, lines + " lines of text"},
+        {"the metainfo's description", about, "count " + stepWords(COUNTER_STEP, true) + " of seconds"},
+        {"debian/control's description", longDescription,
+         "count " + stepWords(COUNTER_STEP, true) + " of seconds"},
+        {"the metainfo's description", about,
+         std::string(menutree::MAIN[1].label) + " picks one of the " + count + " shapes."},
+    };
+    for (const auto& statement : statements) {
+        EXPECT_NE(statement.text.find(statement.words), std::string::npos)
+            << statement.where << " does not say \"" << statement.words << "\"; it reads:\n"
+            << statement.text;
+    }
+
+    std::vector<std::string> listed;
+    for (const std::string& item : elementTexts(metainfo, "li")) {
+        const auto label = std::find_if(menutree::MAIN.begin(), menutree::MAIN.end(),
+                                        [&](const menutree::Entry& entry) {
+                                            return item.starts_with(std::string(entry.label) + " ");
+                                        });
+        listed.push_back(label == menutree::MAIN.end() ? item : label->label);
+    }
+    EXPECT_EQ(listed, menutree::labels(menutree::MAIN)) << "the metainfo's list of the menu's entries";
 }
 
 // The manual's header, NAME and SYNOPSIS: the command's page, in the section it
@@ -533,9 +671,25 @@ void expectUsageTrue(const testsupport::ManualSection& usage) {
     }
 }
 
+// The packages a list of the project's names (release/test-packages): a package
+// a word, comments after #.
+std::set<std::string> listedPackages(const fs::path& list) {
+    std::set<std::string> packages;
+    for (const std::string& line : linesOf(readFile(list))) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; words >> word;) {
+            packages.insert(word);
+        }
+    }
+    return packages;
+}
+
 // SEE ALSO: each page it names, in bold with its section after it, "X(7)", is
-// one that man finds on this machine in that section.
+// one that man finds on this machine in that section, in a package that the
+// release's checks install (release/test-packages), so that a machine without
+// it gets it.
 void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
+    const std::set<std::string> installed = listedPackages(RELEASE_PACKAGES);
     int named = 0;
     for (const testsupport::ManualParagraph& paragraph : seeAlso.paragraphs) {
         const auto& runs = paragraph.body.runs;
@@ -555,6 +709,11 @@ void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
             const CommandResult found = runCommand({"man", "-w", section, page}, "");
             EXPECT_EQ(found.status.code, 0)
                 << "SEE ALSO names " << page << "(" << section << "): " << found.err;
+            const CommandResult owner = runCommand({"dpkg", "-S", firstLine(found.out)}, "");
+            const std::string package = owner.out.substr(0, owner.out.find(':'));
+            EXPECT_TRUE(owner.status.code == 0 && installed.contains(package))
+                << page << "(" << section << ") is in " << package << ", which "
+                << RELEASE_PACKAGES << " does not name";
         }
     }
     EXPECT_GT(named, 0) << "SEE ALSO names no page";
@@ -590,6 +749,7 @@ void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
     expectDebianFilesTrue(facts);
     expectDesktopEntryTrue(usr, facts);
     expectMetainfoTrue(usr, facts);
+    expectProseTrue(usr, facts);
     expectManualTrue(manual, facts);
 }
 
