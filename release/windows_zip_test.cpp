@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -109,6 +110,46 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     }
 }
 
+// What README.txt says of the zip's own layout holds: every file it names
+// (NAME.exe, NAME.txt) and every folder ("the folder \"NAME\"") is in the zip,
+// and everything at the zip's top but the README itself is named there.
+TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
+    const testsupport::TempDir dir = workDir("readme");
+    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    const std::string readme = readFile(dir.path() / "README.txt");
+    const std::string listing =
+        shell("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
+              "sep=\"\\n\")' " +
+              quoted(ZIP));
+    std::set<std::string> files, folders, top;
+    for (const std::string& entry : testsupport::linesOf(listing)) {
+        files.insert(entry);
+        if (entry.find('/') != std::string::npos) {
+            folders.insert(entry.substr(0, entry.find('/')));
+        }
+        top.insert(entry.substr(0, entry.find('/')));
+    }
+    std::set<std::string> named;
+    const std::regex file(R"re(\b[A-Za-z0-9_-]+\.(exe|txt)\b)re");
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), file);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_TRUE(files.contains(it->str())) << "README.txt names " << it->str()
+                                               << ", which the zip does not hold";
+        named.insert(it->str());
+    }
+    const std::regex folder(R"re(folder\s+"([^"]+)")re");
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), folder);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_TRUE(folders.contains((*it)[1])) << "README.txt names the folder " << (*it)[1]
+                                                << ", which the zip does not have";
+        named.insert((*it)[1]);
+    }
+    top.erase("README.txt");
+    for (const std::string& entry : top) {
+        EXPECT_TRUE(named.contains(entry)) << "README.txt does not name " << entry;
+    }
+}
+
 TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     const testsupport::TempDir dir = workDir("exe");
     shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
@@ -138,17 +179,7 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
         types.insert((*it)[1]);
     }
     EXPECT_EQ(types, (std::set<std::string>{"03", "0e", "10"}));
-    // The version resource's strings, in UTF-16 as Windows shows them.
     const std::string exe = readFile(dir.path() / "quelvane.exe");
-    for (const std::string& value :
-         {std::string("Quelvane"), VERSION, std::string("MIT License"), std::string("quelvane.exe")}) {
-        std::string wide;
-        for (const char c : value) {
-            wide += c;
-            wide += '\0';
-        }
-        EXPECT_NE(exe.find(wide), std::string::npos) << value;
-    }
     // No build path and no link time: the zip is the same from any checkout.
     EXPECT_EQ(exe.find(SOURCE_DIR.string()), std::string::npos);
     EXPECT_NE(headers.find("Time/Date\t\tThu Jan  1 00:00:00 1970"), std::string::npos);
@@ -231,7 +262,99 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
 
     const std::string readme = readFile(dir.path() / "README.txt");
-    EXPECT_EQ(readme.substr(0, readme.find('\r')), "Quelvane " + VERSION + " for Windows");
+    EXPECT_EQ(readme.substr(0, readme.find('\r')),
+              std::string(QUELVANE_NAME) + " " + VERSION + " for Windows");
+}
+
+// A node of the version resource (VS_VERSIONINFO and what it holds): a length,
+// the length of its value, its kind (1 for text), a key in UTF-16, then the
+// value and the child nodes, each part starting on a four-byte boundary of
+// the resource.
+struct VersionNode {
+    std::string key;
+    std::string value; // a text value as it reads, or the bytes of a binary one
+    std::vector<VersionNode> children;
+    std::size_t length = 0;
+};
+
+VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at) {
+    const auto aligned = [&](std::size_t offset) { return root + ((offset - root + 3) & ~std::size_t{3}); };
+    VersionNode node;
+    node.length = littleEndian16(exe, at);
+    const std::size_t valueLength = littleEndian16(exe, at + 2);
+    const bool text = littleEndian16(exe, at + 4) == 1;
+    std::size_t next = at + 6;
+    for (; littleEndian16(exe, next) != 0; next += 2) {
+        node.key += exe.at(next);
+    }
+    next = aligned(next + 2);
+    if (text) {
+        for (std::size_t i = 0; i < valueLength && littleEndian16(exe, next + 2 * i) != 0; ++i) {
+            node.value += exe.at(next + 2 * i);
+        }
+        next += 2 * valueLength;
+    } else {
+        node.value = exe.substr(next, valueLength);
+        next += valueLength;
+    }
+    for (next = aligned(next); next < at + node.length; next = aligned(next + node.children.back().length)) {
+        node.children.push_back(versionNode(exe, root, next));
+    }
+    return node;
+}
+
+// Every string the version resource gives, field by field, is the project's:
+// the names Explorer shows in a file's properties, the version, the
+// description, the copyright as LICENSE states it, in the one language and
+// code page the resource's translation names.
+TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
+    const testsupport::TempDir dir = workDir("resource");
+    unpackZip(dir);
+    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const std::size_t root = exe.find(utf16("VS_VERSION_INFO"));
+    ASSERT_NE(root, std::string::npos) << "no version resource";
+    const VersionNode info = versionNode(exe, root - 6, root - 6);
+    ASSERT_EQ(info.key, "VS_VERSION_INFO");
+
+    std::map<std::string, std::string> strings;
+    std::vector<std::string> tables, translations;
+    for (const VersionNode& block : info.children) {
+        for (const VersionNode& child : block.children) {
+            if (block.key == "StringFileInfo") {
+                tables.push_back(child.key);
+                for (const VersionNode& string : child.children) {
+                    strings[string.key] = string.value;
+                }
+            } else if (block.key == "VarFileInfo" && child.key == "Translation" &&
+                       child.value.size() == 4) {
+                char code[9];
+                std::snprintf(code, sizeof code, "%04X%04X", littleEndian16(child.value, 0),
+                              littleEndian16(child.value, 2));
+                translations.emplace_back(code);
+            }
+        }
+    }
+    EXPECT_EQ(tables, translations) << "the string table is not of the language its translation names";
+
+    // LICENSE's title and copyright line: "Copyright (c) YEARS HOLDERS".
+    const std::string licence = readFile(SOURCE_DIR / "LICENSE");
+    std::smatch copyright;
+    ASSERT_TRUE(std::regex_search(licence, copyright,
+                                  std::regex("\nCopyright \\(c\\) (([-0-9, ]+) ([^\n]+))\n")));
+    const std::string program = std::string(QUELVANE_COMMAND) + ".exe";
+    const std::map<std::string, std::string> expected{
+        {"CompanyName", copyright[3]},
+        {"FileDescription", QUELVANE_DESCRIPTION},
+        {"FileVersion", VERSION},
+        {"InternalName", QUELVANE_COMMAND},
+        {"LegalCopyright",
+         "Copyright (c) " + copyright[1].str() + ". " + licence.substr(0, licence.find('\n')) + "."},
+        {"OriginalFilename", program},
+        {"ProductName", QUELVANE_NAME},
+        {"ProductVersion", VERSION},
+    };
+    EXPECT_EQ(strings, expected);
+    EXPECT_TRUE(fs::exists(dir.path() / program)) << "the zip's program is not " << program;
 }
 
 // What a PE file's headers say it carries beside its code and data: the COFF
@@ -592,6 +715,11 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
     const std::vector<ControlParagraph> source = controlParagraphs(readFile(mingwCopyright));
     const std::vector<ControlParagraph> given = controlParagraphs(notice("mingw-w64-runtime.txt"));
     ASSERT_GT(given.size(), 1u);
+    // The file's own header first, as it stands: its format, the upstream's name
+    // and where the source comes from.
+    ASSERT_FALSE(source.empty()) << mingwCopyright;
+    EXPECT_EQ(given[1].text, source[0].text) << "the notice does not start with the header of "
+                                             << mingwCopyright;
     std::set<std::string> sourceSet, givenSet;
     for (const ControlParagraph& paragraph : source) {
         sourceSet.insert(paragraph.text);
