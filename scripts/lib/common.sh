@@ -9,7 +9,7 @@
 # Build-Depends name, which apt reads from there (install_build_depends).
 TEST_PACKAGE_LISTS=(tests/packages)
 PLATFORM_PACKAGE_LISTS=(tests/wine/packages tests/qemu/packages)
-RELEASE_PACKAGE_LISTS=(release/packages)
+RELEASE_PACKAGE_LISTS=(release/packages release/windows-packages release/test-packages)
 
 # packages_in FILE...: the packages the lists name.
 packages_in() {
