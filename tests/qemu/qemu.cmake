@@ -1,6 +1,6 @@
 # The one suite on the arm64 program, under qemu's user-mode emulator: the arm64
 # row of the table of builds and the build it drives, the arm64 preset's build
-# of this source in a folder of this tree, made once a run by a fixture. That
+# of this source in a folder of this tree, made with this tree's build. That
 # build extracts Debian's arm64 libraries of the machine's release into a
 # sysroot of its own (cmake/aarch64-linux-gnu.cmake), links the viewer and the GL
 # probe against them, and qemu loads the same libraries from there, arm64 Mesa
@@ -8,13 +8,11 @@
 # (the platforms preset).
 set(arm64_dir ${CMAKE_CURRENT_BINARY_DIR}/qemu)
 set(ARM64_SYSROOT ${arm64_dir}/sysroot)
-add_custom_target(arm64_build
+add_custom_target(arm64_build ALL
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${arm64_dir}/build --preset arm64
         -DQUELVANE_ARM64_SYSROOT=${ARM64_SYSROOT}
     COMMAND ${CMAKE_COMMAND} --build ${arm64_dir}/build
     VERBATIM)
-add_test(NAME arm64.Build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target arm64_build)
-set_tests_properties(arm64.Build PROPERTIES LABELS arm64 FIXTURES_SETUP arm64 TIMEOUT 1800)
 
 # qemu-aarch64-static looks up every file an arm64 program opens in the sysroot
 # first: its libraries, Mesa's driver, the dynamic loader itself. One test at a
@@ -29,4 +27,4 @@ quelvane_e2e_build(arm64
     LINE_ENDS lf PIPE buffered PATIENCE 120 # an emulated program starts and draws several times slower
     DESKTOPS Bare Openbox FRAME_CORNER 100 100 FRAME_REACH 0
     LEAVE_OUT ${HOST_ONLY_TESTS}
-    PROPERTIES FIXTURES_REQUIRED arm64 RUN_SERIAL TRUE TIMEOUT 900)
+    PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)

@@ -1,18 +1,17 @@
 # The one suite on quelvane.exe from the zip, under Wine: the Windows row of the
 # table of builds, what it needs made (the windows preset's build of this
-# source, and a booted Wine prefix), and the checks of Wine itself. Included by
+# source, and a booted Wine prefix, which a fixture makes once a run), and the
+# checks of Wine itself. Included by
 # tests/CMakeLists.txt with QUELVANE_PLATFORM_TESTS (the platforms preset).
 set(windows_dir ${CMAKE_CURRENT_BINARY_DIR}/wine)
 
-# The windows preset's own build of this source, in a folder of this tree: the
-# zip, and the program through which the suite reads the viewer's exit code.
-add_custom_target(windows_zip
+# The windows preset's own build of this source, in a folder of this tree, made
+# with this tree's build: the zip, and the program through which the suite
+# reads the viewer's exit code.
+add_custom_target(windows_zip ALL
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${windows_dir}/build --preset windows
     COMMAND ${CMAKE_COMMAND} --build ${windows_dir}/build --target zip quelvane_exit_code
     VERBATIM)
-add_test(NAME windows.Zip COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target windows_zip)
-set_tests_properties(windows.Zip PROPERTIES
-    LABELS windows FIXTURES_SETUP windows_zip TIMEOUT 1800)
 
 # Debian's wine64 (no /usr/bin/wine without `wine`) and its server; no dialogs
 # (no offer of Mono or Gecko), no menu entries or file associations written
@@ -57,7 +56,7 @@ quelvane_e2e_build(windows
 add_test(NAME windows.WineTemplate.Create
     COMMAND quelvane_e2e_windows_tests --gtest_filter=WineTemplate.Create)
 set_tests_properties(windows.WineTemplate.Create PROPERTIES
-    LABELS windows FIXTURES_REQUIRED windows_zip FIXTURES_SETUP wine_prefix TIMEOUT 600)
+    LABELS windows FIXTURES_SETUP wine_prefix TIMEOUT 600)
 add_test(NAME windows.WineTemplate.Remove
     COMMAND quelvane_e2e_windows_tests --gtest_filter=WineTemplate.Remove)
 set_tests_properties(windows.WineTemplate.Remove PROPERTIES
