@@ -86,23 +86,13 @@ exec reprotest --verbosity 1 --min-cpus 2 --store-dir "$store" --variations "$va
 
 } // namespace
 
-// The text in single quotes, for any POSIX shell: reprotest runs the build
-// through sh.
-std::string singleQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 std::vector<std::string> reprotestCommand(const ReprotestBuild& build) {
     // reprotest gives each build a number of CPUs by their numbers from 0,
     // whichever this process may use; each build takes as many of this
     // process's own instead, so that a test held to some CPUs stays on them.
     const std::string command = "exec taskset -c \"$(echo " + ownCpus() +
                                 " | cut -d, -f-\"$(nproc)\")\" bash -ec " +
-                                singleQuoted(build.command);
+                                testsupport::shellQuoted(build.command);
     return {"bash", "-c", REPROTEST, "reprotest", build.source, build.store, command,
             build.pattern};
 }

@@ -20,9 +20,8 @@ struct ReprotestBuild {
 };
 
 // The command line that runs reprotest on the build where it stands, with every
-// variation that place allows; it prints "left out: VARIATION: why" for each it
-// cannot apply. A check that runs it elsewhere (in a throw-away root) puts its
-// own way there in front. The first build's artefacts then lie under
+// variation this machine allows; it prints "left out: VARIATION: why" for each
+// it cannot apply. The first build's artefacts then lie under
 // build.store / "control" / "source-root".
 std::vector<std::string> reprotestCommand(const ReprotestBuild& build);
 

@@ -38,31 +38,10 @@ using testsupport::ControlParagraph;
 using testsupport::controlParagraphs;
 using testsupport::readFile;
 
-// Runs a command to its end with more environment; its output and status.
-testsupport::CommandResult run(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& environment,
-                               std::chrono::milliseconds timeout = 10min) {
-    testsupport::ChildOptions options;
-    options.environment = environment;
-    testsupport::Child child(argv, options);
-    std::optional<testsupport::ExitStatus> status = child.wait(timeout);
-    if (!status) {
-        status = child.stop(0ms);
-    }
-    return {status.value_or(testsupport::ExitStatus{false, SIGKILL}), child.collectStdout(),
-            child.collectStderr()};
-}
-
-std::string shell(const std::string& script) {
-    const testsupport::CommandResult result = run({"bash", "-c", script}, {});
-    if (!result.status.exited || result.status.code != 0) {
-        throw std::runtime_error(script + " failed: " + result.err);
-    }
-    return result.out;
-}
+using testsupport::shellOutput;
 
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return testsupport::shellQuoted(path.string());
 }
 
 // A folder of the test's own under the build folder, removed with it.
@@ -74,9 +53,9 @@ testsupport::TempDir workDir(const std::string& name) {
 
 TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     const testsupport::TempDir dir = workDir("zip");
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
     const std::string listing =
-        shell("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
+        shellOutput("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
               "sep=\"\\n\")' " +
               quoted(ZIP));
     EXPECT_EQ(listing, "quelvane.exe\nREADME.txt\nLICENSE.txt\nlicenses/freeglut.txt\n"
@@ -115,10 +94,10 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
 // and everything at the zip's top but the README itself is named there.
 TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
     const testsupport::TempDir dir = workDir("readme");
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
     const std::string readme = readFile(dir.path() / "README.txt");
     const std::string listing =
-        shell("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
+        shellOutput("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
               "sep=\"\\n\")' " +
               quoted(ZIP));
     std::set<std::string> files, folders, top;
@@ -152,9 +131,9 @@ TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
 
 TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     const testsupport::TempDir dir = workDir("exe");
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
     const std::string headers =
-        shell("x86_64-w64-mingw32-objdump -p " + quoted(dir.path() / "quelvane.exe"));
+        shellOutput("x86_64-w64-mingw32-objdump -p " + quoted(dir.path() / "quelvane.exe"));
     EXPECT_NE(headers.find("(Windows CUI)"), std::string::npos) << "not a console program";
 
     // DLLs every Windows has; a C++ or GCC runtime DLL, freeglut's or
@@ -187,7 +166,7 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
 
 // The zip unpacked in a folder of the test's own.
 void unpackZip(const testsupport::TempDir& dir) {
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
 }
 
 std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
@@ -492,7 +471,7 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     const testsupport::TempDir dir = workDir("icon");
     unpackZip(dir);
     const fs::path exe = dir.path() / "quelvane.exe";
-    const std::string resources = shell("wrestool -l " + quoted(exe));
+    const std::string resources = shellOutput("wrestool -l " + quoted(exe));
     std::vector<std::string> groups;
     const std::regex group(R"(--type=14 --name=(\S+))");
     for (auto it = std::sregex_iterator(resources.begin(), resources.end(), group);
@@ -504,7 +483,7 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     // The group and its images as an .ico file: a directory of 16-byte entries
     // (width, height, colours, reserved, planes, bits, size, offset; 0 means 256 px).
     const fs::path ico = dir.path() / "quelvane.ico";
-    shell("wrestool -x -t 14 " + quoted(exe) + " >" + quoted(ico));
+    shellOutput("wrestool -x -t 14 " + quoted(exe) + " >" + quoted(ico));
     const std::string icon = readFile(ico);
     ASSERT_GE(icon.size(), 6u);
     const int count = littleEndian16(icon, 4);
@@ -536,7 +515,7 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     // Each image as icotool unpacks it, with its alpha.
     const fs::path pictures = dir.path() / "pictures";
     fs::create_directories(pictures);
-    shell("icotool -x -o " + quoted(pictures) + " " + quoted(ico));
+    shellOutput("icotool -x -o " + quoted(pictures) + " " + quoted(ico));
     std::set<int> sizes;
     for (const fs::directory_entry& file : fs::directory_iterator(pictures)) {
         SCOPED_TRACE(file.path().filename().string());
@@ -554,7 +533,7 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     unpackZip(dir);
     const std::string exe = readFile(dir.path() / "quelvane.exe");
     const std::string compiler = "x86_64-w64-mingw32-g++-win32";
-    std::string version = shell(compiler + " -dumpversion");
+    std::string version = shellOutput(compiler + " -dumpversion");
     version = version.substr(0, version.find('\n'));
     const std::string major = version.substr(0, version.find_first_not_of("0123456789"));
     ASSERT_FALSE(major.empty()) << version;
@@ -590,10 +569,10 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     // compiler links, at its installed version, and gives the runtime's
     // licences; not those of its tools or of winpthreads, which nothing links.
     const std::string crt =
-        shell("readlink -f \"$(" + compiler + " -print-file-name=libmingwex.a)\"");
-    std::string package = shell("dpkg -S " + quoted(fs::path(crt.substr(0, crt.find('\n')))));
+        shellOutput("readlink -f \"$(" + compiler + " -print-file-name=libmingwex.a)\"");
+    std::string package = shellOutput("dpkg -S " + quoted(fs::path(crt.substr(0, crt.find('\n')))));
     package = package.substr(0, package.find(':'));
-    const std::string packageVersion = shell("dpkg-query -W -f='${Version}' " + package);
+    const std::string packageVersion = shellOutput("dpkg-query -W -f='${Version}' " + package);
     const std::string mingw = readFile(dir.path() / "licenses" / "mingw-w64-runtime.txt");
     for (const std::string& text :
          {"\r\n" + package + " " + packageVersion + ".\r\n",
@@ -607,7 +586,7 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     }
 }
 
-// A setting of the windows preset's build that made the zip (the windows.Zip
+// A setting of the windows preset's build that made the zip (the WindowsZip.Build
 // fixture's, in this tree), as its CMake cache holds it: which freeglut it
 // fetched and where it keeps it.
 std::string windowsBuildSetting(const std::string& name) {
@@ -663,9 +642,9 @@ std::set<std::string> licenceNames(const std::string& licence) {
 // The Debian package that holds the file the compiler links for this name.
 std::string packageLinkedFor(const std::string& compiler, const std::string& library) {
     std::string file =
-        shell("readlink -f \"$(" + compiler + " -print-file-name=" + library + ")\"");
+        shellOutput("readlink -f \"$(" + compiler + " -print-file-name=" + library + ")\"");
     file = file.substr(0, file.find('\n'));
-    const std::string package = shell("dpkg -S " + quoted(fs::path(file)));
+    const std::string package = shellOutput("dpkg -S " + quoted(fs::path(file)));
     return package.substr(0, package.find(':'));
 }
 
@@ -787,15 +766,15 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
 // asking apt which freeglut the release has; the builds are then told that
 // version, so that they ask apt nothing, as the clock that faketime moves a
 // year ahead would find the archive's Release files out of date. The zips are
-// the same to the byte, and the same as the zip the windows.Zip fixture built.
+// the same to the byte, and the same as the zip the WindowsZip.Build fixture built.
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
-    shell("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
+    shellOutput("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
           quoted(source));
     ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
     const fs::path configured = work.path() / "configured";
-    shell("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
+    shellOutput("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
           " >/dev/null");
     const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
     const std::string cache = readFile(configured / "CMakeCache.txt");

@@ -274,7 +274,12 @@ std::string Child::collectStderr() {
 
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& display,
                          std::chrono::milliseconds timeout) {
-    Child child(argv, display);
+    return runCommand(argv, onDisplay(display), timeout);
+}
+
+CommandResult runCommand(const std::vector<std::string>& argv, const ChildOptions& options,
+                         std::chrono::milliseconds timeout) {
+    Child child(argv, options);
     std::optional<ExitStatus> status = child.wait(timeout);
     if (!status) {
         status = child.stop(std::chrono::milliseconds(0));
@@ -283,6 +288,22 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
     result.out = child.collectStdout();
     result.err = child.collectStderr();
     return result;
+}
+
+std::string shellOutput(const std::string& script) {
+    const CommandResult result = runCommand({"bash", "-c", script}, ChildOptions{}, std::chrono::minutes(10));
+    if (!result.status.exited || result.status.code != 0) {
+        throw std::runtime_error(script + " failed: " + result.err);
+    }
+    return result.out;
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }
 
 } // namespace testsupport

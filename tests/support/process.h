@@ -75,8 +75,17 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs a command to its end (killing it after the timeout) on the given display.
+// Runs a command to its end (killing it after the timeout) on the given display,
+// or as the options start it.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& display,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
+CommandResult runCommand(const std::vector<std::string>& argv, const ChildOptions& options,
+                         std::chrono::milliseconds timeout);
+
+// A bash script's standard output; a script that fails throws, with its errors.
+std::string shellOutput(const std::string& script);
+
+// The text in single quotes, for a shell script: a path, say.
+std::string shellQuoted(const std::string& text);
 
 } // namespace testsupport

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The windows preset's zip, as the windows.Zip fixture builds it in this tree.
+// The windows preset's zip, as this tree's build makes it (wine.cmake).
 const fs::path ZIP = WINDOWS_ZIP;
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 // The icons, one a size, each named by its size.
@@ -46,29 +46,16 @@ using testsupport::readFile;
 
 // Runs a command to its end with more environment; its output and status.
 testsupport::CommandResult run(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& environment,
-                               std::chrono::milliseconds timeout = 10min) {
+                               const std::vector<std::string>& environment) {
     testsupport::ChildOptions options;
     options.environment = environment;
-    testsupport::Child child(argv, options);
-    std::optional<testsupport::ExitStatus> status = child.wait(timeout);
-    if (!status) {
-        status = child.stop(0ms);
-    }
-    return {status.value_or(testsupport::ExitStatus{false, SIGKILL}), child.collectStdout(),
-            child.collectStderr()};
+    return testsupport::runCommand(argv, options, 10min);
 }
 
-std::string shell(const std::string& script) {
-    const testsupport::CommandResult result = run({"bash", "-c", script}, {});
-    if (!result.status.exited || result.status.code != 0) {
-        throw std::runtime_error(script + " failed: " + result.err);
-    }
-    return result.out;
-}
+using testsupport::shellOutput;
 
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return testsupport::shellQuoted(path.string());
 }
 
 // --- The fixture's own steps, run by CTest before and after the tests -------------
@@ -110,7 +97,7 @@ TEST(WineTemplate, Create) {
     const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
-    shell("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
     ASSERT_TRUE(fs::exists(TEMPLATE / "drive_c" / "Quelvane" / "quelvane.exe"));
 }
 
