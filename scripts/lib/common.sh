@@ -68,6 +68,13 @@ install_missing() {
     apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# install_listed LIST...: installs the packages of those lists that are missing.
+install_listed() {
+    local packages
+    mapfile -t packages < <(packages_in "$@")
+    install_missing "${packages[@]}"
+}
+
 # install_build_depends: what debian/control's Build-Depends name, with
 # build-essential, as apt reads them from there, where they are not all installed.
 install_build_depends() {
