@@ -37,6 +37,14 @@ if(NOT EXISTS ${QUELVANE_ARM64_SYSROOT}/.complete)
     if(NOT results MATCHES "^0;0$")
         message(FATAL_ERROR "mmdebstrap could not extract the arm64 libraries:\n${log}")
     endif()
+    # Debian 13's packages keep everything under /usr, and the links from / to
+    # it come with a system that is installed, not with packages extracted:
+    # the programs ask for their loader as /lib/ld-linux-aarch64.so.1.
+    foreach(folder bin lib sbin)
+        if(NOT EXISTS ${QUELVANE_ARM64_SYSROOT}.part/${folder})
+            file(CREATE_LINK usr/${folder} ${QUELVANE_ARM64_SYSROOT}.part/${folder} SYMBOLIC)
+        endif()
+    endforeach()
     file(REMOVE_RECURSE ${QUELVANE_ARM64_SYSROOT})
     file(RENAME ${QUELVANE_ARM64_SYSROOT}.part ${QUELVANE_ARM64_SYSROOT})
     file(TOUCH ${QUELVANE_ARM64_SYSROOT}/.complete)
