@@ -29,7 +29,8 @@ def fail(message):
 
 def read_timings(folder):
     """{'measured': ..., 'release': ..., 'cpus': ..., 'cpu': ..., 'total': seconds,
-    'steps': {step: seconds}} from a run's timings.tsv."""
+    'steps': {step: seconds}} from a run's timings.tsv; a run in the root of another
+    release adds 'root', the seconds of the whole run, the root's making included."""
     path = os.path.join(folder, "timings.tsv")
     if not os.path.isfile(path):
         fail(f"no {path}: run .ci/run first")
@@ -40,7 +41,7 @@ def read_timings(folder):
             if fields[0] == "step" and len(fields) == 3:
                 timings["steps"][fields[1]] = timings["steps"].get(fields[1], 0) + int(fields[2])
             elif len(fields) == 2:
-                timings[fields[0]] = int(fields[1]) if fields[0] == "total" else fields[1]
+                timings[fields[0]] = int(fields[1]) if fields[0] in ("total", "root") else fields[1]
     for key in ("measured", "release", "cpus", "cpu", "total"):
         if key not in timings:
             fail(f"{path} gives no {key}: the run did not end")
@@ -62,7 +63,7 @@ def test_times(folder):
         if not os.path.isfile(path):
             fail(f"no {path}")
         for case in ElementTree.parse(path).getroot().iter("testcase"):
-            name = case.get("name")
+            name = case.get("name").split("  # ")[0] # without gtest's note of the parameter
             if prefix and name.startswith(prefix):
                 name = name[len(prefix):]
             tests.setdefault(name, {})[column] = float(case.get("time"))
@@ -86,11 +87,14 @@ def notes(logs, template):
     here = read_timings(logs)
     other_folder = other_run(logs)
     other = read_timings(other_folder)
+    if "root" not in other:
+        fail(f"{other_folder}/timings.tsv gives no time of the whole run in the root")
     rows = [("The program's wing: lint, the host's suite, under the sanitizers, on Windows and arm64",
              wing_seconds(here, PROGRAM_STEPS, logs), wing_seconds(other, PROGRAM_STEPS, other_folder)),
             ("The release's wing: the packages and the zip, made and checked",
              wing_seconds(here, RELEASE_STEPS, logs), wing_seconds(other, RELEASE_STEPS, other_folder)),
-            ("All of `scripts/test`, with its installs", here["total"], other["total"])]
+            ("A whole run of `scripts/test`, with its installs and, in the root, the root's making",
+             here["total"], other["root"])]
     wings = [f"| | {here['release']} | {other['release']}, in the throw-away root |",
              "|---|---:|---:|"]
     wings += [f"| {name} | {minutes(a)} | {minutes(b)} |" for name, a, b in rows]
@@ -107,7 +111,7 @@ def notes(logs, template):
         "measured": here["measured"][:10],
         "machine": f"{here['cpus']} cores ({here['cpu']})",
         "wings": "\n".join(wings),
-        "ci_minutes": minutes(here["total"] + other["total"]),
+        "ci_minutes": minutes(here["total"] + other["root"]),
         "tests": "\n".join(table),
     }
     try:
