@@ -12,9 +12,9 @@ set(CMAKE_C_COMPILER ${CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${CROSS_TRIPLE})
 
-file(STRINGS /etc/os-release codename REGEX "^VERSION_CODENAME=")
-string(REGEX REPLACE "^VERSION_CODENAME=" "" codename "${codename}")
 get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+execute_process(COMMAND ${source_dir}/release/debian-release machine
+    OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(QUELVANE_ARM64_SYSROOT ${source_dir}/build/arm64-sysroot/${codename} CACHE PATH
     "Where Debian's arm64 libraries for the arm64 build are extracted")
 # The compiler's checks read this file again in projects of their own: the same
@@ -22,11 +22,18 @@ set(QUELVANE_ARM64_SYSROOT ${source_dir}/build/arm64-sysroot/${codename} CACHE P
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUELVANE_ARM64_SYSROOT)
 # Read again for every check the compiler gets: the sysroot is made once.
 if(NOT EXISTS ${QUELVANE_ARM64_SYSROOT}/.complete)
-    file(READ ${source_dir}/debian/control control)
-    string(REGEX MATCH "\nBuild-Depends:[^\n]*(\n[ \t][^\n]*)*" depends "${control}")
-    string(REGEX MATCHALL "[a-z0-9][a-z0-9.+-]*-dev" libraries "${depends}")
-    list(APPEND libraries libc6-dev libgl1-mesa-dri)
-    list(JOIN libraries "," include)
+    # The Build-Depends as python3-debian reads them, Debian's own reader of the
+    # format, from the machine's Python (the python3 on PATH may be another).
+    execute_process(COMMAND /usr/bin/python3 -c [=[
+import sys
+from debian.deb822 import Deb822, PkgRelation
+with open(sys.argv[1], encoding="utf-8") as control:
+    source = next(Deb822.iter_paragraphs(control))
+names = [relation[0]["name"] for relation in PkgRelation.parse_relations(source["Build-Depends"])]
+print(",".join(name for name in names if name.endswith("-dev")))
+]=] ${source_dir}/debian/control
+        OUTPUT_VARIABLE libraries OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(include ${libraries},libc6-dev,libgl1-mesa-dri)
     message(STATUS "Extracting Debian ${codename}'s arm64 ${include} into ${QUELVANE_ARM64_SYSROOT}")
     file(REMOVE_RECURSE ${QUELVANE_ARM64_SYSROOT}.part)
     execute_process(

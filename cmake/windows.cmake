@@ -18,8 +18,8 @@ set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE P
 set(apt_dir ${QUELVANE_FREEGLUT_CACHE}/apt)
 set(apt_conf ${apt_dir}/apt.conf)
 if(NOT QUELVANE_FREEGLUT_VERSION)
-    file(STRINGS /etc/os-release codename REGEX "^VERSION_CODENAME=")
-    string(REGEX REPLACE "^VERSION_CODENAME=" "" codename "${codename}")
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/release/debian-release machine
+        OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     file(MAKE_DIRECTORY ${apt_dir}/lists/partial ${apt_dir}/cache/archives/partial
         ${apt_dir}/sources.list.d)
     execute_process(COMMAND ${PROJECT_SOURCE_DIR}/release/apt-entries ${codename} deb-src

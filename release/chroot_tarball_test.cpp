@@ -44,8 +44,8 @@ std::set<Entry> machineEntriesFor(const std::string& release) {
         std::string type, uri, suite, component;
         fields >> type >> uri >> suite >> component;
         if (type == "deb" && (suite == MACHINE_RELEASE || suite.starts_with(MACHINE_RELEASE "-"))) {
-            entries.emplace(withSlash(uri), release + suite.substr(std::string(MACHINE_RELEASE).size()),
-                            component);
+            entries.emplace(withSlash(uri),
+                            release + suite.substr(std::string(MACHINE_RELEASE).size()), component);
         }
     }
     return entries;
@@ -110,7 +110,7 @@ TEST(ChrootTarballs, ComeFromTheMachinesArchivesAndTheirUpdates) {
         ASSERT_EQ(tarball.status.code, 0) << tarball.err;
         const std::set<Entry> expected = machineEntriesFor(release);
         ASSERT_FALSE(expected.empty()) << "apt lists no archive of this machine's release";
-        EXPECT_EQ(tarballEntries(tarball.out.substr(0, tarball.out.find('\n'))), expected);
+        EXPECT_EQ(tarballEntries(testsupport::firstLine(tarball.out)), expected);
     }
 }
 

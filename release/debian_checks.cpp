@@ -99,10 +99,6 @@ std::set<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
-std::string firstLineOf(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
 // A .changes file's one paragraph.
 std::optional<testsupport::ControlParagraph> changesOf(const std::filesystem::path& changes) {
     const std::vector<testsupport::ControlParagraph> paragraphs =
@@ -154,7 +150,7 @@ std::optional<PackageBuild> packageBuildIn(const std::filesystem::path& dir) {
             build.dsc = file;
         } else if (file.extension() == ".deb") {
             const CommandResult package = runCommand({"dpkg-deb", "-f", file.string(), "Package"}, "");
-            build.debs[firstLineOf(package.out)] = file;
+            build.debs[testsupport::firstLine(package.out)] = file;
         }
     }
     return build;
@@ -174,8 +170,8 @@ void expectChangesRecordTheBuild(const std::filesystem::path& dir,
         runCommand({"dpkg-parsechangelog", "-l", changelog.string(), "-S", "Source"}, "");
     const CommandResult version =
         runCommand({"dpkg-parsechangelog", "-l", changelog.string(), "-S", "Version"}, "");
-    EXPECT_EQ(changes->field("Source").value_or(""), firstLineOf(source.out));
-    EXPECT_EQ(changes->field("Version").value_or(""), firstLineOf(version.out));
+    EXPECT_EQ(changes->field("Source").value_or(""), testsupport::firstLine(source.out));
+    EXPECT_EQ(changes->field("Version").value_or(""), testsupport::firstLine(version.out));
 
     // Every file the build left beside the .changes, by its own size and hash.
     std::map<std::string, std::pair<std::string, std::string>> made;
@@ -194,7 +190,7 @@ void expectChangesRecordTheBuild(const std::filesystem::path& dir,
     for (const auto& [name, deb] : build->debs) {
         binaries.insert(name);
         const CommandResult arch = runCommand({"dpkg-deb", "-f", deb.string(), "Architecture"}, "");
-        EXPECT_TRUE(architectures.contains(firstLineOf(arch.out))) << deb;
+        EXPECT_TRUE(architectures.contains(testsupport::firstLine(arch.out))) << deb;
     }
     EXPECT_EQ(wordsOf(changes->field("Binary").value_or("")), binaries);
     EXPECT_EQ(!build->dsc.empty(), architectures.contains("source"))

@@ -50,14 +50,9 @@ const std::string NEWER = NEWER_RELEASE;
 // for a slow machine running the suite.
 constexpr auto BUILD_TIMEOUT = std::chrono::minutes(12);
 
+using testsupport::lastPart;
 using testsupport::linesOf;
 using testsupport::readFile;
-
-// The last part of a long build log, for a failure message.
-std::string tail(const std::string& text) {
-    constexpr std::size_t KEEP = 6000;
-    return text.size() <= KEEP ? text : "..." + text.substr(text.size() - KEEP);
-}
 
 // Runs a bash script with arguments $1...
 CommandResult bash(const std::string& script, const std::vector<std::string>& args,
@@ -229,7 +224,7 @@ TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
 // machine's architecture, each file as it was made.
 TEST_F(DebianPackage, ChangesRecordWhatWasBuilt) {
     const CommandResult arch = runCommand({"dpkg", "--print-architecture"}, "");
-    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"source", arch.out.substr(0, arch.out.find('\n'))},
+    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"source", testsupport::firstLine(arch.out)},
                                      SOURCE_DIR / "debian/changelog");
 }
 
@@ -335,7 +330,7 @@ fs::path chrootTarball(const std::string& release) {
     const CommandResult found =
         runCommand({(RELEASE_TOOLS / "chroot-tarball").string(), release}, "", BUILD_TIMEOUT);
     EXPECT_EQ(found.status.code, 0) << found.err;
-    return found.out.substr(0, found.out.find('\n'));
+    return testsupport::firstLine(found.out);
 }
 
 // How the DebianPackage.Build fixture makes the packages, each build of
@@ -485,7 +480,7 @@ std::string releaseNumber(const std::string& codename) {
     const CommandResult number =
         runCommand({"debian-distro-info", "--series=" + codename, "--release"}, "");
     EXPECT_EQ(number.status.code, 0) << number.err;
-    return number.out.substr(0, number.out.find('\n'));
+    return testsupport::firstLine(number.out);
 }
 
 // debian/tests, as Debian's CI runs them against the installed package:
@@ -509,9 +504,9 @@ void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) 
          "--", "unshare", "--tarball", chrootTarball(release).string()},
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n" << tail(run.err);
+    EXPECT_EQ(run.status.code, 0) << lastPart(run.out) << "\n--- standard error ---\n" << lastPart(run.err);
     // autopkgtest's summary: one line a test.
-    EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << tail(all);
+    EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << lastPart(all);
     EXPECT_EQ(installedHere(PACKAGE), installedBefore);
 
     // The testbed's release, as its base-files' version names it: 12.4+deb12u11.
@@ -582,8 +577,8 @@ TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
                 package->debs.at(PACKAGE).string()}),
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status.code, 0) << tail(all);
-    EXPECT_NE(all.find("PASS: All tests."), std::string::npos) << tail(all);
+    EXPECT_EQ(run.status.code, 0) << lastPart(all);
+    EXPECT_NE(all.find("PASS: All tests."), std::string::npos) << lastPart(all);
 }
 
 } // namespace

@@ -56,16 +56,13 @@ const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
 
 using testsupport::ControlParagraph;
 using testsupport::controlParagraphs;
+using testsupport::firstLine;
 using testsupport::linesOf;
 
 // Every file a fact is read from must be there: an empty text would agree with nothing.
 std::string readFile(const fs::path& file) {
     EXPECT_TRUE(fs::is_regular_file(file)) << "cannot read " << file;
     return testsupport::readFile(file);
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
 }
 
 std::string lowercase(std::string text) {

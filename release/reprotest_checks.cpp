@@ -1,6 +1,8 @@
 // Running reprotest with every variation the place allows, and reading its log.
 #include "reprotest_checks.h"
 
+#include "text_file.h"
+
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -10,12 +12,6 @@
 namespace e2e {
 
 namespace {
-
-// The last part of a long build log, for a failure message.
-std::string tail(const std::string& text) {
-    constexpr std::size_t KEEP = 6000;
-    return text.size() <= KEEP ? text : "..." + text.substr(text.size() - KEEP);
-}
 
 // The CPUs this process may run on, as taskset lists them: "6,7,8".
 std::string ownCpus() {
@@ -99,14 +95,14 @@ std::vector<std::string> reprotestCommand(const ReprotestBuild& build) {
 
 void expectSameBytesUnderEveryVariation(const testsupport::CommandResult& run,
                                         const ReprotestBuild& build) {
-    EXPECT_EQ(run.status.code, 0) << tail(run.out) << "\n--- standard error ---\n"
-                                  << tail(run.err);
+    EXPECT_EQ(run.status.code, 0) << testsupport::lastPart(run.out) << "\n--- standard error ---\n"
+                                  << testsupport::lastPart(run.err);
     // Each artefact compared, not an empty match: the closing list of their hashes.
     const std::string all = run.out + run.err;
     for (const std::string& artefact : build.artefacts) {
         EXPECT_NE(all.find("  ./" + artefact + "\n"), std::string::npos)
             << artefact << " not compared:\n"
-            << tail(run.out);
+            << testsupport::lastPart(run.out);
     }
     // Every variation applied to the second build, or left out for a reason said.
     const std::pair<const char*, const char*> variations[] = {

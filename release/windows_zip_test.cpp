@@ -49,15 +49,24 @@ testsupport::TempDir workDir(const std::string& name) {
     return testsupport::TempDir(name, WORK);
 }
 
+// The zip unpacked in a folder of the test's own.
+void unpackZip(const testsupport::TempDir& dir) {
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+}
+
+// The zip's entries, in their order, a line each.
+std::string zipListing() {
+    return shellOutput("python3 -c 'import sys, zipfile; "
+                       "print(*zipfile.ZipFile(sys.argv[1]).namelist(), sep=\"\\n\")' " +
+                       quoted(ZIP));
+}
+
 // --- The zip and the executable ---------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     const testsupport::TempDir dir = workDir("zip");
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
-    const std::string listing =
-        shellOutput("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
-              "sep=\"\\n\")' " +
-              quoted(ZIP));
+    unpackZip(dir);
+    const std::string listing = zipListing();
     EXPECT_EQ(listing, "quelvane.exe\nREADME.txt\nLICENSE.txt\nlicenses/freeglut.txt\n"
                        "licenses/mingw-w64-runtime.txt\nlicenses/gcc-runtime.txt\n");
 
@@ -94,12 +103,9 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
 // and everything at the zip's top but the README itself is named there.
 TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
     const testsupport::TempDir dir = workDir("readme");
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    unpackZip(dir);
     const std::string readme = readFile(dir.path() / "README.txt");
-    const std::string listing =
-        shellOutput("python3 -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), "
-              "sep=\"\\n\")' " +
-              quoted(ZIP));
+    const std::string listing = zipListing();
     std::set<std::string> files, folders, top;
     for (const std::string& entry : testsupport::linesOf(listing)) {
         files.insert(entry);
@@ -131,7 +137,7 @@ TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
 
 TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     const testsupport::TempDir dir = workDir("exe");
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    unpackZip(dir);
     const std::string headers =
         shellOutput("x86_64-w64-mingw32-objdump -p " + quoted(dir.path() / "quelvane.exe"));
     EXPECT_NE(headers.find("(Windows CUI)"), std::string::npos) << "not a console program";
@@ -162,11 +168,6 @@ TEST(WindowsExecutable, IsAConsoleProgramNeedingOnlyWindowsOwnDlls) {
     // No build path and no link time: the zip is the same from any checkout.
     EXPECT_EQ(exe.find(SOURCE_DIR.string()), std::string::npos);
     EXPECT_NE(headers.find("Time/Date\t\tThu Jan  1 00:00:00 1970"), std::string::npos);
-}
-
-// The zip unpacked in a folder of the test's own.
-void unpackZip(const testsupport::TempDir& dir) {
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
 }
 
 std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
@@ -327,7 +328,7 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
         {"FileVersion", VERSION},
         {"InternalName", QUELVANE_COMMAND},
         {"LegalCopyright",
-         "Copyright (c) " + copyright[1].str() + ". " + licence.substr(0, licence.find('\n')) + "."},
+         "Copyright (c) " + copyright[1].str() + ". " + testsupport::firstLine(licence) + "."},
         {"OriginalFilename", program},
         {"ProductName", QUELVANE_NAME},
         {"ProductVersion", VERSION},

@@ -18,6 +18,17 @@ inline std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The text up to its first line feed.
+inline std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The last part of a long log, for a failure message.
+inline std::string lastPart(const std::string& text) {
+    constexpr std::size_t KEEP = 6000;
+    return text.size() <= KEEP ? text : "..." + text.substr(text.size() - KEEP);
+}
+
 inline std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
