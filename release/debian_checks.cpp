@@ -129,7 +129,8 @@ listedFiles(const testsupport::ControlParagraph& changes) {
 std::optional<PackageBuild> packageBuildIn(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> found;
     if (std::filesystem::is_directory(dir)) {
-        for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(dir)) {
+        for (const std::filesystem::directory_entry& file :
+             std::filesystem::directory_iterator(dir)) {
             if (file.path().extension() == ".changes") {
                 found.push_back(file.path());
             }
@@ -149,7 +150,8 @@ std::optional<PackageBuild> packageBuildIn(const std::filesystem::path& dir) {
         if (file.extension() == ".dsc") {
             build.dsc = file;
         } else if (file.extension() == ".deb") {
-            const CommandResult package = runCommand({"dpkg-deb", "-f", file.string(), "Package"}, "");
+            const CommandResult package =
+                runCommand({"dpkg-deb", "-f", file.string(), "Package"}, "");
             build.debs[testsupport::firstLine(package.out)] = file;
         }
     }

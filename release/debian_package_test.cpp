@@ -1,11 +1,11 @@
 // The viewer installed where a Debian desktop looks, and its Debian package as
 // sbuild builds it (the DebianPackage.Build fixture), checked with Debian's own
 // tools: lintian, hardening-check, reprotest, autopkgtest and piuparts among them.
+#include "app/project_facts.h"
 #include "control_file.h"
 #include "debian_checks.h"
 #include "icon_checks.h"
 #include "installed_metadata.h"
-#include "app/project_facts.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -183,7 +183,6 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
     expectDesktopLayout(root.path() / "usr", MANUAL);
 }
 
-
 // The package of the source as it is now, and its contents unpacked with dpkg-deb.
 class DebianPackage : public testing::Test {
   protected:
@@ -192,7 +191,8 @@ class DebianPackage : public testing::Test {
         ASSERT_TRUE(built.has_value())
             << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
         package_ = *built;
-        ASSERT_TRUE(package_.debs.contains(PACKAGE)) << "no " << PACKAGE << " in " << package_.changes;
+        ASSERT_TRUE(package_.debs.contains(PACKAGE))
+            << "no " << PACKAGE << " in " << package_.changes;
         ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb(), root()}, "").status.code, 0);
     }
 
@@ -351,11 +351,11 @@ mv ../*.deb build/out/
 TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
     const testsupport::TempDir work("quelvane-reprotest");
     const fs::path source = work.path() / "quelvane";
-    ASSERT_EQ(runCommand({(RELEASE_TOOLS / "copy-source").string(), SOURCE_DIR.string(),
-                          source.string()},
-                         "")
-                  .status.code,
-              0);
+    ASSERT_EQ(
+        runCommand({(RELEASE_TOOLS / "copy-source").string(), SOURCE_DIR.string(), source.string()},
+                   "")
+            .status.code,
+        0);
     // What the package build makes, as its .changes names it, but the record of
     // the build itself (the .buildinfo names the time and the machine).
     const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
@@ -368,8 +368,8 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
         }
     }
     const e2e::ReprotestBuild build{source, BUILD_BOTH,
-                                    "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
-                                    artefacts, work.path() / "store"};
+                                    "build/out/*.deb build/out/*.dsc build/out/*.tar.xz", artefacts,
+                                    work.path() / "store"};
     e2e::expectSameBytesUnderEveryVariation(
         runCommand(e2e::reprotestCommand(build), "", BUILD_TIMEOUT), build);
 }
@@ -504,7 +504,8 @@ void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) 
          "--", "unshare", "--tarball", chrootTarball(release).string()},
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status.code, 0) << lastPart(run.out) << "\n--- standard error ---\n" << lastPart(run.err);
+    EXPECT_EQ(run.status.code, 0) << lastPart(run.out) << "\n--- standard error ---\n"
+                                  << lastPart(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << lastPart(all);
     EXPECT_EQ(installedHere(PACKAGE), installedBefore);
@@ -570,11 +571,10 @@ TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
     ASSERT_TRUE(package.has_value() && package->debs.contains(PACKAGE))
         << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     const CommandResult run = runCommand(
-        asRoot({"unshare", "--mount", "--propagation", "private", "--pid", "--fork",
-                "--kill-child", "--mount-proc", "piuparts",
-                "--basetgz=" + chrootTarball(MACHINE).string(), "--keep-sources-list",
-                "--distribution=" + MACHINE, "--tmpdir=/tmp", "--no-upgrade-test",
-                package->debs.at(PACKAGE).string()}),
+        asRoot({"unshare", "--mount", "--propagation", "private", "--pid", "--fork", "--kill-child",
+                "--mount-proc", "piuparts", "--basetgz=" + chrootTarball(MACHINE).string(),
+                "--keep-sources-list", "--distribution=" + MACHINE, "--tmpdir=/tmp",
+                "--no-upgrade-test", package->debs.at(PACKAGE).string()}),
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
     EXPECT_EQ(run.status.code, 0) << lastPart(all);

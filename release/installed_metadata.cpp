@@ -382,8 +382,7 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
 
     EXPECT_EQ(elementTexts(metainfo, "project_license"),
               std::vector<std::string>{facts.licence->spdx});
-    const ControlParagraph own =
-        copyrightOf(facts.copyright, "data/quelvane.metainfo.xml.in");
+    const ControlParagraph own = copyrightOf(facts.copyright, "data/quelvane.metainfo.xml.in");
     EXPECT_EQ(elementTexts(metainfo, "metadata_license"),
               std::vector<std::string>{firstLine(field(own, "License"))})
         << "debian/copyright's for the metainfo";
@@ -427,7 +426,8 @@ constexpr struct {
     double step;
     const char* words;
     const char* many;
-} STEP_WORDS[] = {{1.0, "one", "ones"}, {0.1, "a tenth", "tenths"}, {0.01, "a hundredth", "hundredths"}};
+} STEP_WORDS[] = {
+    {1.0, "one", "ones"}, {0.1, "a tenth", "tenths"}, {0.01, "a hundredth", "hundredths"}};
 
 std::string stepWords(double step, bool many = false) {
     for (const auto& known : STEP_WORDS) {
@@ -487,8 +487,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
         readFile(usr / "share/applications" / (facts.appId + ".desktop")))["Comment"];
     const std::string control = field(facts.control[1], "Description");
     const std::string shortDescription = firstLine(control);
-    const std::string longDescription =
-        asProse(std::regex_replace(control.substr(shortDescription.size()), std::regex("\n \\.\n"), "\n"));
+    const std::string longDescription = asProse(
+        std::regex_replace(control.substr(shortDescription.size()), std::regex("\n \\.\n"), "\n"));
 
     const std::string count = countWords(menutree::SHAPES.size());
     const std::string lines = capitalised(countWords(std::size(testsupport::OVERLAY_BASELINES)));
@@ -506,7 +506,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
          "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
         {"the metainfo's description", about, lines + " lines of text"},
         {"debian/control's description", longDescription, lines + " lines of text"},
-        {"the metainfo's description", about, "count " + stepWords(COUNTER_STEP, true) + " of seconds"},
+        {"the metainfo's description", about,
+         "count " + stepWords(COUNTER_STEP, true) + " of seconds"},
         {"debian/control's description", longDescription,
          "count " + stepWords(COUNTER_STEP, true) + " of seconds"},
         {"the metainfo's description", about,
@@ -526,7 +527,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
                                         });
         listed.push_back(label == menutree::MAIN.end() ? item : label->label);
     }
-    EXPECT_EQ(listed, menutree::labels(menutree::MAIN)) << "the metainfo's list of the menu's entries";
+    EXPECT_EQ(listed, menutree::labels(menutree::MAIN))
+        << "the metainfo's list of the menu's entries";
 }
 
 // The manual's header, NAME and SYNOPSIS: the command's page, in the section it
@@ -709,8 +711,8 @@ void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
             const CommandResult owner = runCommand({"dpkg", "-S", firstLine(found.out)}, "");
             const std::string package = owner.out.substr(0, owner.out.find(':'));
             EXPECT_TRUE(owner.status.code == 0 && installed.contains(package))
-                << page << "(" << section << ") is in " << package << ", which "
-                << RELEASE_PACKAGES << " does not name";
+                << page << "(" << section << ") is in " << package << ", which " << RELEASE_PACKAGES
+                << " does not name";
         }
     }
     EXPECT_GT(named, 0) << "SEE ALSO names no page";

@@ -1,9 +1,9 @@
 // The Windows program as its zip ships it (the WindowsZip.Build fixture): what
 // the zip and the executable hold, each text against its source, and the same
 // zip from any checkout.
+#include "app/project_facts.h"
 #include "control_file.h"
 #include "icon_checks.h"
-#include "app/project_facts.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -118,15 +118,15 @@ TEST(WindowsZip, ReadmeNamesWhatTheZipHolds) {
     const std::regex file(R"re(\b[A-Za-z0-9_-]+\.(exe|txt)\b)re");
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), file);
          it != std::sregex_iterator(); ++it) {
-        EXPECT_TRUE(files.contains(it->str())) << "README.txt names " << it->str()
-                                               << ", which the zip does not hold";
+        EXPECT_TRUE(files.contains(it->str()))
+            << "README.txt names " << it->str() << ", which the zip does not hold";
         named.insert(it->str());
     }
     const std::regex folder(R"re(folder\s+"([^"]+)")re");
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), folder);
          it != std::sregex_iterator(); ++it) {
-        EXPECT_TRUE(folders.contains((*it)[1])) << "README.txt names the folder " << (*it)[1]
-                                                << ", which the zip does not have";
+        EXPECT_TRUE(folders.contains((*it)[1]))
+            << "README.txt names the folder " << (*it)[1] << ", which the zip does not have";
         named.insert((*it)[1]);
     }
     top.erase("README.txt");
@@ -258,7 +258,9 @@ struct VersionNode {
 };
 
 VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at) {
-    const auto aligned = [&](std::size_t offset) { return root + ((offset - root + 3) & ~std::size_t{3}); };
+    const auto aligned = [&](std::size_t offset) {
+        return root + ((offset - root + 3) & ~std::size_t{3});
+    };
     VersionNode node;
     node.length = littleEndian16(exe, at);
     const std::size_t valueLength = littleEndian16(exe, at + 2);
@@ -277,7 +279,8 @@ VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at
         node.value = exe.substr(next, valueLength);
         next += valueLength;
     }
-    for (next = aligned(next); next < at + node.length; next = aligned(next + node.children.back().length)) {
+    for (next = aligned(next); next < at + node.length;
+         next = aligned(next + node.children.back().length)) {
         node.children.push_back(versionNode(exe, root, next));
     }
     return node;
@@ -314,7 +317,8 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
             }
         }
     }
-    EXPECT_EQ(tables, translations) << "the string table is not of the language its translation names";
+    EXPECT_EQ(tables, translations)
+        << "the string table is not of the language its translation names";
 
     // LICENSE's title and copyright line: "Copyright (c) YEARS HOLDERS".
     const std::string licence = readFile(SOURCE_DIR / "LICENSE");
@@ -698,8 +702,8 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
     // The file's own header first, as it stands: its format, the upstream's name
     // and where the source comes from.
     ASSERT_FALSE(source.empty()) << mingwCopyright;
-    EXPECT_EQ(given[1].text, source[0].text) << "the notice does not start with the header of "
-                                             << mingwCopyright;
+    EXPECT_EQ(given[1].text, source[0].text)
+        << "the notice does not start with the header of " << mingwCopyright;
     std::set<std::string> sourceSet, givenSet;
     for (const ControlParagraph& paragraph : source) {
         sourceSet.insert(paragraph.text);
@@ -771,12 +775,12 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
-    shellOutput("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) + " " +
-          quoted(source));
+    shellOutput("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) +
+                " " + quoted(source));
     ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
     const fs::path configured = work.path() / "configured";
     shellOutput("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
-          " >/dev/null");
+                " >/dev/null");
     const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
     const std::string cache = readFile(configured / "CMakeCache.txt");
     EXPECT_NE(cache.find("\nQUELVANE_FREEGLUT_VERSION:STRING=" + version + "\n"), std::string::npos)

@@ -10,7 +10,8 @@ inline constexpr int WINDOW_HEIGHT = 350;
 inline constexpr int WINDOW_X = 100;
 inline constexpr int WINDOW_Y = 100;
 
-inline constexpr const char* CREDITS_TEXT = "\nAuteur: " QUELVANE_AUTHOR "\n" QUELVANE_HOMEPAGE "\n";
+inline constexpr const char* CREDITS_TEXT =
+    "\nAuteur: " QUELVANE_AUTHOR "\n" QUELVANE_HOMEPAGE "\n";
 
 // Hands the command line to GLUT, which takes the X options it knows (-display,
 // -geometry, ...), and opens the viewer's double-buffered RGB window with a depth

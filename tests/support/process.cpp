@@ -291,7 +291,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, const ChildOption
 }
 
 std::string shellOutput(const std::string& script) {
-    const CommandResult result = runCommand({"bash", "-c", script}, ChildOptions{}, std::chrono::minutes(10));
+    const CommandResult result =
+        runCommand({"bash", "-c", script}, ChildOptions{}, std::chrono::minutes(10));
     if (!result.status.exited || result.status.code != 0) {
         throw std::runtime_error(script + " failed: " + result.err);
     }

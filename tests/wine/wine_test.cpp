@@ -97,7 +97,8 @@ TEST(WineTemplate, Create) {
     const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(TEMPLATE / "drive_c" / "Quelvane"));
+    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " +
+                quoted(TEMPLATE / "drive_c" / "Quelvane"));
     ASSERT_TRUE(fs::exists(TEMPLATE / "drive_c" / "Quelvane" / "quelvane.exe"));
 }
 
