@@ -13,7 +13,7 @@ set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${CROSS_TRIPLE})
 
 get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
-execute_process(COMMAND ${source_dir}/release/debian-release machine
+execute_process(COMMAND ${source_dir}/machine/debian-release machine
     OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(QUELVANE_ARM64_SYSROOT ${source_dir}/build/arm64-sysroot/${codename} CACHE PATH
     "Where Debian's arm64 libraries for the arm64 build are extracted")
@@ -37,7 +37,7 @@ print(",".join(name for name in names if name.endswith("-dev")))
     message(STATUS "Extracting Debian ${codename}'s arm64 ${include} into ${QUELVANE_ARM64_SYSROOT}")
     file(REMOVE_RECURSE ${QUELVANE_ARM64_SYSROOT}.part)
     execute_process(
-        COMMAND ${source_dir}/release/apt-entries ${codename}
+        COMMAND ${source_dir}/machine/apt-entries ${codename}
         COMMAND mmdebstrap --mode=chrootless --variant=extract --architectures=arm64
             --include=${include} ${codename} ${QUELVANE_ARM64_SYSROOT}.part -
         OUTPUT_VARIABLE log ERROR_VARIABLE log RESULTS_VARIABLE results)

@@ -7,7 +7,7 @@ include(ExternalProject)
 # freeglut from Debian's source package of the machine's release, the version
 # `apt-get source` fetches, asked once a build tree through an apt
 # configuration of the build's own, which lists the machine's archives as
-# source entries with their keys (release/apt-entries) and leaves the system's
+# source entries with their keys (machine/apt-entries) and leaves the system's
 # apt as it is: read after the system's configuration (apt-get -c), so that it
 # wins, and without the system's hooks on update, which would refresh caches
 # of the system's own (AppStream, PackageKit) from these lists. The fetched
@@ -18,11 +18,11 @@ set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE P
 set(apt_dir ${QUELVANE_FREEGLUT_CACHE}/apt)
 set(apt_conf ${apt_dir}/apt.conf)
 if(NOT QUELVANE_FREEGLUT_VERSION)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/release/debian-release machine
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/machine/debian-release machine
         OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     file(MAKE_DIRECTORY ${apt_dir}/lists/partial ${apt_dir}/cache/archives/partial
         ${apt_dir}/sources.list.d)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/release/apt-entries ${codename} deb-src
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/machine/apt-entries ${codename} deb-src
         OUTPUT_FILE ${apt_dir}/sources.list.d/sources.sources COMMAND_ERROR_IS_FATAL ANY)
     file(WRITE ${apt_dir}/sources.list "")
     file(WRITE ${apt_conf} "#clear APT::Update::Pre-Invoke;
