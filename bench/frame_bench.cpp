@@ -2,9 +2,9 @@
 // every shape in both modes against a frame that only clears and swaps, and the
 // time from starting the program to its first frame on screen.
 #include "app/startup.h"
-#include "app/viewer_state.h"
 #include "render/render.h"
 #include "render/shapes.h"
+#include "state/viewer_state.h"
 
 #include "image.h"
 #include "wait.h"

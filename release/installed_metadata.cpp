@@ -5,13 +5,13 @@
 #include "anim/anim.h"
 #include "app/project_facts.h"
 #include "app/startup.h"
-#include "app/viewer_state.h"
 #include "control_file.h"
 #include "input/input.h"
 #include "manual_page.h"
 #include "menu_tree.h"
 #include "overlay.h"
 #include "process.h"
+#include "state/viewer_state.h"
 #include "text_file.h"
 
 #include <gtest/gtest.h>

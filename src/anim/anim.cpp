@@ -1,7 +1,7 @@
 // The handlers that move the scene on; the arithmetic lives in anim.h.
 #include "anim/anim.h"
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <GL/glut.h>
 

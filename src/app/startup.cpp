@@ -1,7 +1,7 @@
 // The window, the console report and fixed graphics state of start-up, and the credits on quit.
 #include "app/startup.h"
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>

@@ -16,6 +16,8 @@ inline constexpr const char* CREDITS_TEXT =
 // Hands the command line to GLUT, which takes the X options it knows (-display,
 // -geometry, ...), and opens the viewer's double-buffered RGB window with a depth
 // buffer at its size and place, with this title. Its context is current after.
+// The viewer's is WINDOW_TITLE; the GL tests and the benchmark open the same
+// window under titles of their own, so that no test takes theirs for a viewer's.
 void openWindow(int* argc, char** argv, const char* title);
 
 // Prints the OpenGL implementation's three strings (one the driver does not give

@@ -1,10 +1,10 @@
 // The menu tree, what each of its entries does, and the keyboard.
 #include "input/input.h"
 
-#include "app/shape_values.h"
 #include "app/startup.h"
-#include "app/viewer_state.h"
 #include "render/shapes.h"
+#include "state/shape_values.h"
+#include "state/viewer_state.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>

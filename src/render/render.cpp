@@ -2,8 +2,8 @@
 // overlay of mode, shape name and counter in the window's lower right.
 #include "render/render.h"
 
-#include "app/viewer_state.h"
 #include "render/shapes.h"
+#include "state/viewer_state.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -36,6 +36,14 @@ constexpr GLfloat MODE_LINE_Y = -2.7F; // top line
 void copyName(char (&target)[SHAPE_NAME_SIZE], std::string_view name) {
     const std::size_t length = name.copy(target, SHAPE_NAME_SIZE - 1); // cut to fit the terminator
     target[length] = '\0';
+}
+
+// Text in a GLUT stroke font from the current origin, left to right: GLUT
+// advances the matrix by each character's width.
+void drawStrokeText(void* font, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        glutStrokeCharacter(font, static_cast<signed char>(*c));
+    }
 }
 
 void drawOverlayLine(GLfloat y, const char* text) {
@@ -86,10 +94,4 @@ void drawScene() {
 
     glFlush();
     glutSwapBuffers();
-}
-
-void drawStrokeText(void* font, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        glutStrokeCharacter(font, static_cast<signed char>(*c));
-    }
 }

@@ -13,6 +13,3 @@ void reshapeView(int width, int height);
 
 // GLUT's display handler: the shape chosen, then the overlay, then the swap.
 void drawScene();
-
-// Draws text in a GLUT stroke font from the current origin, left to right.
-void drawStrokeText(void* font, const char* text);

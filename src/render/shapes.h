@@ -2,8 +2,8 @@
 // calls that draw them. The shape menu and the frame both read this table.
 #pragma once
 
-#include "app/shape_values.h"
-#include "app/viewer_state.h"
+#include "state/shape_values.h"
+#include "state/viewer_state.h"
 
 #include <GL/glut.h>
 
@@ -20,7 +20,6 @@ struct ShapeRow {
     void (*drawWire)();
 };
 
-// The teapot is the only shape whose wireframe is drawn smaller than its solid form.
 // One row a shape, its columns as ShapeRow names them, read across as a table.
 // NOLINTBEGIN(modernize-use-designated-initializers): the columns are named once, above.
 // clang-format off
@@ -33,6 +32,7 @@ inline constexpr std::array<ShapeRow, 9> SHAPE_CATALOGUE{{
     {SHAPE_OCTAHEDRON,   "Octahedron",   [] { glutSolidOctahedron(); },              [] { glutWireOctahedron(); }},
     {SHAPE_TETRAHEDRON,  "Tetrahedron",  [] { glutSolidTetrahedron(); },             [] { glutWireTetrahedron(); }},
     {SHAPE_ICOSAHEDRON,  "Icosahedron",  [] { glutSolidIcosahedron(); },             [] { glutWireIcosahedron(); }},
+    // The one shape whose wireframe is drawn smaller than its solid form.
     {SHAPE_TEAPOT,       "Teapot",       [] { glutSolidTeapot(1.3); },               [] { glutWireTeapot(1.2); }},
 }};
 // clang-format on

@@ -2,7 +2,7 @@
 #include "gl_environment.h"
 
 #include "app/startup.h"
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "xserver.h"
 
 #include <GL/freeglut.h>

@@ -4,7 +4,7 @@
 
 #include "image.h"
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 namespace gltest {
 

@@ -1,6 +1,6 @@
 // The arithmetic of the rotation and of the tenths counter, as tables of cases.
 #include "anim/anim.h"
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What every menu value and key does, against the recording stand-in: the
 // state it leaves and the GL calls it makes, from every kind of state; and the
 // way out, through exit, so that the process's exit handlers run.
-#include "app/viewer_state.h"
 #include "input/input.h"
 #include "recording_gl.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

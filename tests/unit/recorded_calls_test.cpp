@@ -6,11 +6,11 @@
 // its output.
 #include "anim/anim.h"
 #include "app/startup.h"
-#include "app/viewer_state.h"
 #include "input/input.h"
 #include "menu_tree.h"
 #include "recording_gl.h"
 #include "render/render.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "recording_gl.h"
 
 #include "anim/anim.h"
-#include "app/viewer_state.h"
 #include "input/input.h"
 #include "render/render.h"
+#include "state/viewer_state.h"
 
 #include <GL/glu.h>
 #include <GL/glut.h>

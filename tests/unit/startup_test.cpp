@@ -1,6 +1,6 @@
 // The start values of the viewer's state record, on the program's own
 // instance before any handler has run.
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Definition of the viewer's single state record; constant-initialised, so it
 // holds its start values before any code of the program runs.
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 constinit ViewerState viewer{};

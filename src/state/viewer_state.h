@@ -2,13 +2,17 @@
 // nothing from GL or the drawing code, so every part of the program can read it.
 #pragma once
 
-#include "app/shape_values.h"
+#include "state/shape_values.h"
 
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t SHAPE_NAME_SIZE = 15;   // "Dodecahedron" needs 13 of them
-inline constexpr std::size_t COUNTER_TEXT_SIZE = 52; // the counter needs at most 7
+// The two texts' buffers, as the record lays them out, each with room to
+// spare: the longest shape name, "Dodecahedron", takes 13 of its 15 bytes
+// (shapes.h asserts that every name fits), and the counter's longest text,
+// "3600.1", 7 of its 52; formatCounter cuts any text to its buffer all the same.
+inline constexpr std::size_t SHAPE_NAME_SIZE = 15;
+inline constexpr std::size_t COUNTER_TEXT_SIZE = 52;
 
 // All mutable state of the program. It is read and written directly by the
 // handlers, one at a time on GLUT's thread; any other mutable global is a bug.
