@@ -31,7 +31,7 @@ bool hasLineStartingWith(const std::string& text, const std::string& start) {
 class Arm64Package : public testing::Test {
   protected:
     void SetUp() override {
-        const std::optional<e2e::PackageBuild> built = e2e::packageBuildIn(PACKAGE_DIR);
+        const std::optional<release::PackageBuild> built = release::packageBuildIn(PACKAGE_DIR);
         ASSERT_TRUE(built.has_value() && built->debs.contains(PACKAGE))
             << "no package in " << PACKAGE_DIR << ": the Arm64Package.Build fixture makes it";
         build_ = *built;
@@ -43,19 +43,19 @@ class Arm64Package : public testing::Test {
     }
     void TearDown() override { work_.reset(); }
     fs::path program() const { return work() / "root/usr/bin" / QUELVANE_COMMAND; }
-    const e2e::PackageBuild& build() const { return build_; }
+    const release::PackageBuild& build() const { return build_; }
 
     // The test's own folder, with a tmp folder for the tools' temporary files.
     const fs::path& work() const { return work_->path(); }
 
   private:
-    e2e::PackageBuild build_;
+    release::PackageBuild build_;
     std::optional<testsupport::TempDir> work_;
 };
 
 TEST_F(Arm64Package, LintianFindsNothingAtAll) {
     // Both binary packages and the .buildinfo, through the .changes of the build.
-    e2e::expectLintianFindsNothing(build().changes, work() / "tmp");
+    release::expectLintianFindsNothing(build().changes, work() / "tmp");
 }
 
 TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
@@ -64,13 +64,14 @@ TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
     EXPECT_TRUE(hasLineStartingWith(header.out, "  Machine:                           AArch64"))
         << header.out;
     ASSERT_TRUE(build().debs.contains(PACKAGE + "-dbgsym"));
-    e2e::expectHardenedWithSymbolsInDebugPackage(program(), build().debs.at(PACKAGE + "-dbgsym"));
+    release::expectHardenedWithSymbolsInDebugPackage(program(),
+                                                     build().debs.at(PACKAGE + "-dbgsym"));
 }
 
 // A cross build of the binary packages alone: its record names arm64 and nothing else.
 TEST_F(Arm64Package, ChangesRecordWhatWasBuilt) {
-    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"arm64"},
-                                     fs::path(QUELVANE_SOURCE_DIR) / "debian/changelog");
+    release::expectChangesRecordTheBuild(PACKAGE_DIR, {"arm64"},
+                                         fs::path(QUELVANE_SOURCE_DIR) / "debian/changelog");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ std::set<Entry> tarballEntries(const fs::path& tarball) {
          tarball.string()},
         "", std::chrono::minutes(2));
     std::set<Entry> entries;
-    for (const testsupport::ControlParagraph& stanza : testsupport::controlParagraphs(files.out)) {
+    for (const release::ControlParagraph& stanza : release::controlParagraphs(files.out)) {
         std::istringstream types(stanza.field("Types").value_or("")); // one-line entries: below
         bool binaries = false;
         for (std::string type; types >> type;) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace release {
 
 namespace {
 
@@ -100,9 +100,9 @@ std::set<std::string> wordsOf(const std::string& text) {
 }
 
 // A .changes file's one paragraph.
-std::optional<testsupport::ControlParagraph> changesOf(const std::filesystem::path& changes) {
-    const std::vector<testsupport::ControlParagraph> paragraphs =
-        testsupport::controlParagraphs(testsupport::readFile(changes));
+std::optional<ControlParagraph> changesOf(const std::filesystem::path& changes) {
+    const std::vector<ControlParagraph> paragraphs =
+        controlParagraphs(testsupport::readFile(changes));
     if (paragraphs.size() != 1) {
         return std::nullopt;
     }
@@ -111,7 +111,7 @@ std::optional<testsupport::ControlParagraph> changesOf(const std::filesystem::pa
 
 // The files of a .changes' Checksums-Sha256 field: name, then size and hash.
 std::map<std::string, std::pair<std::string, std::string>>
-listedFiles(const testsupport::ControlParagraph& changes) {
+listedFiles(const ControlParagraph& changes) {
     std::map<std::string, std::pair<std::string, std::string>> files;
     std::istringstream lines(changes.field("Checksums-Sha256").value_or(""));
     for (std::string line; std::getline(lines, line);) {
@@ -139,7 +139,7 @@ std::optional<PackageBuild> packageBuildIn(const std::filesystem::path& dir) {
     if (found.size() != 1) {
         return std::nullopt;
     }
-    const std::optional<testsupport::ControlParagraph> changes = changesOf(found.front());
+    const std::optional<ControlParagraph> changes = changesOf(found.front());
     if (!changes) {
         return std::nullopt;
     }
@@ -163,7 +163,7 @@ void expectChangesRecordTheBuild(const std::filesystem::path& dir,
                                  const std::filesystem::path& changelog) {
     const std::optional<PackageBuild> build = packageBuildIn(dir);
     ASSERT_TRUE(build.has_value()) << "no one .changes in " << dir;
-    const std::optional<testsupport::ControlParagraph> changes = changesOf(build->changes);
+    const std::optional<ControlParagraph> changes = changesOf(build->changes);
     ASSERT_TRUE(changes.has_value()) << build->changes;
     EXPECT_EQ(wordsOf(changes->field("Architecture").value_or("")), architectures)
         << "the architectures the .changes names";
@@ -320,4 +320,4 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
     }
 }
 
-} // namespace e2e
+} // namespace release

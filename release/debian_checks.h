@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace e2e {
+namespace release {
 
 // What a package build left in its folder, as its .changes names it: the
 // binary packages by their own Package field, and the source package if any.
@@ -43,4 +43,4 @@ void expectLintianFindsNothing(const std::filesystem::path& changes,
 void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& program,
                                              const std::filesystem::path& dbgsym);
 
-} // namespace e2e
+} // namespace release

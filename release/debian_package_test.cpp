@@ -141,7 +141,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
         SCOPED_TRACE(icon.string());
-        e2e::expectShapeOnTransparency(e2e::readRgba(icon));
+        release::expectShapeOnTransparency(testsupport::readRgba(icon));
     }
 
     const fs::path metainfo = usr / "share/metainfo" / (APP_ID + ".metainfo.xml");
@@ -170,7 +170,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     }
 
     // Valid, and true: what each of them says of the program.
-    e2e::expectMetadataTellsTheTruth(usr, manual);
+    release::expectMetadataTellsTheTruth(usr, manual);
 }
 
 TEST(Install, PutsEveryFileWhereDebianLooks) {
@@ -187,7 +187,7 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
 class DebianPackage : public testing::Test {
   protected:
     void SetUp() override {
-        std::optional<e2e::PackageBuild> built = e2e::packageBuildIn(PACKAGE_DIR);
+        std::optional<release::PackageBuild> built = release::packageBuildIn(PACKAGE_DIR);
         ASSERT_TRUE(built.has_value())
             << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
         package_ = *built;
@@ -196,7 +196,7 @@ class DebianPackage : public testing::Test {
         ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb(), root()}, "").status.code, 0);
     }
 
-    const e2e::PackageBuild& package() const { return package_; }
+    const release::PackageBuild& package() const { return package_; }
     fs::path deb() const { return package_.debs.at(PACKAGE); }
     fs::path dbgsym() const { return package_.debs.at(PACKAGE + "-dbgsym"); }
     fs::path root() const { return unpacked_.path() / "root"; }
@@ -207,25 +207,25 @@ class DebianPackage : public testing::Test {
     }
 
   private:
-    e2e::PackageBuild package_;
+    release::PackageBuild package_;
     testsupport::TempDir unpacked_{"quelvane-package"};
 };
 
 TEST_F(DebianPackage, LintianFindsNothingAtAll) {
     // Through the .changes: the source package, both binary packages and the .buildinfo.
-    e2e::expectLintianFindsNothing(package().changes, scratch());
+    release::expectLintianFindsNothing(package().changes, scratch());
 }
 
 TEST_F(DebianPackage, ProgramIsHardenedAndItsSymbolsAreInTheDebugPackage) {
-    e2e::expectHardenedWithSymbolsInDebugPackage(root() / "usr" / PROGRAM, dbgsym());
+    release::expectHardenedWithSymbolsInDebugPackage(root() / "usr" / PROGRAM, dbgsym());
 }
 
 // The record of the build: the source package and the binary ones of this
 // machine's architecture, each file as it was made.
 TEST_F(DebianPackage, ChangesRecordWhatWasBuilt) {
     const CommandResult arch = runCommand({"dpkg", "--print-architecture"}, "");
-    e2e::expectChangesRecordTheBuild(PACKAGE_DIR, {"source", testsupport::firstLine(arch.out)},
-                                     SOURCE_DIR / "debian/changelog");
+    release::expectChangesRecordTheBuild(PACKAGE_DIR, {"source", testsupport::firstLine(arch.out)},
+                                         SOURCE_DIR / "debian/changelog");
 }
 
 TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
@@ -260,11 +260,10 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
     // The control fields a user and apt see: debian/control's, for the package
     // or else for its source, at the version of the changelog's newest entry.
     const CommandResult fields = runCommand({"dpkg-deb", "-f", deb()}, "");
-    const std::vector<testsupport::ControlParagraph> built =
-        testsupport::controlParagraphs(fields.out);
+    const std::vector<release::ControlParagraph> built = release::controlParagraphs(fields.out);
     ASSERT_EQ(built.size(), 1U) << fields.out;
-    const std::vector<testsupport::ControlParagraph> control =
-        testsupport::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    const std::vector<release::ControlParagraph> control =
+        release::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
     ASSERT_EQ(control.size(), 2U);
     for (const char* field : {"Package", "Section", "Maintainer", "Homepage", "Description"}) {
         const std::optional<std::string> given =
@@ -358,7 +357,7 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
         0);
     // What the package build makes, as its .changes names it, but the record of
     // the build itself (the .buildinfo names the time and the machine).
-    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    const std::optional<release::PackageBuild> package = release::packageBuildIn(PACKAGE_DIR);
     ASSERT_TRUE(package.has_value())
         << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     std::vector<std::string> artefacts;
@@ -367,11 +366,11 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
             artefacts.push_back("build/out/" + file);
         }
     }
-    const e2e::ReprotestBuild build{source, BUILD_BOTH,
-                                    "build/out/*.deb build/out/*.dsc build/out/*.tar.xz", artefacts,
-                                    work.path() / "store"};
-    e2e::expectSameBytesUnderEveryVariation(
-        runCommand(e2e::reprotestCommand(build), "", BUILD_TIMEOUT), build);
+    const release::ReprotestBuild build{source, BUILD_BOTH,
+                                        "build/out/*.deb build/out/*.dsc build/out/*.tar.xz",
+                                        artefacts, work.path() / "store"};
+    release::expectSameBytesUnderEveryVariation(
+        runCommand(release::reprotestCommand(build), "", BUILD_TIMEOUT), build);
 }
 
 // The source package is made from the same files whichever tree it is made
@@ -448,8 +447,8 @@ bool installedHere(const std::string& name) {
 // side by side; autopkgtest's own "@" entries left out.
 std::vector<std::vector<std::string>> declaredTestDepends() {
     std::vector<std::vector<std::string>> depends;
-    for (const testsupport::ControlParagraph& test :
-         testsupport::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
+    for (const release::ControlParagraph& test :
+         release::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
         const std::optional<std::string> field = test.field("Depends");
         if (!field) {
             continue;
@@ -493,7 +492,7 @@ std::string releaseNumber(const std::string& codename) {
 // up to date first. The machine never gets the package. TMPDIR is where
 // autopkgtest unpacks its testbed and keeps its own files, wherever it lies.
 void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) {
-    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    const std::optional<release::PackageBuild> package = release::packageBuildIn(PACKAGE_DIR);
     ASSERT_TRUE(package.has_value() && package->debs.contains(PACKAGE) && !package->dsc.empty())
         << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     const bool installedBefore = installedHere(PACKAGE);
@@ -567,7 +566,7 @@ const bool NEWER_RELEASE_TEST_REGISTERED = [] {
 // processes of other mount namespaces run (another test's testbed), which
 // piuparts takes for a process left in its chroot.
 TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
-    const std::optional<e2e::PackageBuild> package = e2e::packageBuildIn(PACKAGE_DIR);
+    const std::optional<release::PackageBuild> package = release::packageBuildIn(PACKAGE_DIR);
     ASSERT_TRUE(package.has_value() && package->debs.contains(PACKAGE))
         << "no package in " << PACKAGE_DIR << ": the DebianPackage.Build fixture makes it";
     const CommandResult run = runCommand(

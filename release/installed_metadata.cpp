@@ -23,7 +23,7 @@
 #include <set>
 #include <sstream>
 
-namespace e2e {
+namespace release {
 
 namespace {
 
@@ -54,8 +54,6 @@ constexpr const char* MAIN_CATEGORIES[] = {
 // A <developer> element, in the form that names the developer with a <name>.
 const std::regex DEVELOPER("<developer\\b[^>]*>[\\s\\S]*?</developer>");
 
-using testsupport::ControlParagraph;
-using testsupport::controlParagraphs;
 using testsupport::firstLine;
 using testsupport::linesOf;
 
@@ -752,4 +750,4 @@ void expectMetadataTellsTheTruth(const fs::path& usr, const fs::path& manual) {
     expectManualTrue(manual, facts);
 }
 
-} // namespace e2e
+} // namespace release

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace e2e {
+namespace release {
 
 // usr is an installed tree's usr/; manual is the manual page under it, compressed
 // or not. The facts come from CMake (the project's name and version, the
@@ -15,4 +15,4 @@ namespace e2e {
 void expectMetadataTellsTheTruth(const std::filesystem::path& usr,
                                  const std::filesystem::path& manual);
 
-} // namespace e2e
+} // namespace release

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace e2e {
+namespace release {
 
 namespace {
 
@@ -122,4 +122,4 @@ void expectSameBytesUnderEveryVariation(const testsupport::CommandResult& run,
     }
 }
 
-} // namespace e2e
+} // namespace release

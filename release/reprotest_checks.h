@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace release {
 
 struct ReprotestBuild {
     std::filesystem::path source;       // the tree reprotest copies for each build
@@ -31,4 +31,4 @@ std::vector<std::string> reprotestCommand(const ReprotestBuild& build);
 void expectSameBytesUnderEveryVariation(const testsupport::CommandResult& run,
                                         const ReprotestBuild& build);
 
-} // namespace e2e
+} // namespace release

@@ -34,8 +34,8 @@ const fs::path ZIP = WINDOWS_BUILD_DIR / "zip" / QUELVANE_WINDOWS_ZIP;
 const fs::path WORK = RELEASE_WORK_DIR; // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 
-using testsupport::ControlParagraph;
-using testsupport::controlParagraphs;
+using release::ControlParagraph;
+using release::controlParagraphs;
 using testsupport::readFile;
 
 using testsupport::shellOutput;
@@ -524,9 +524,9 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     std::set<int> sizes;
     for (const fs::directory_entry& file : fs::directory_iterator(pictures)) {
         SCOPED_TRACE(file.path().filename().string());
-        const e2e::RgbaImage picture = e2e::readRgba(file.path());
+        const testsupport::RgbaImage picture = testsupport::readRgba(file.path());
         sizes.insert(picture.width);
-        e2e::expectShapeOnTransparency(picture);
+        release::expectShapeOnTransparency(picture);
     }
     EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
 }
@@ -795,15 +795,15 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
     const std::string zip = "build/windows/zip/" + ZIP.filename().string();
-    const e2e::ReprotestBuild build{
+    const release::ReprotestBuild build{
         source,
         "cmake --preset windows -DQUELVANE_FREEGLUT_VERSION=" + version +
             " && cmake --build --preset windows --target zip -j \"$(nproc)\"",
         zip,
         {zip},
         work.path() / "store"};
-    const std::vector<std::string> command = e2e::reprotestCommand(build);
-    e2e::expectSameBytesUnderEveryVariation(
+    const std::vector<std::string> command = release::reprotestCommand(build);
+    release::expectSameBytesUnderEveryVariation(
         testsupport::runCommand(command, "", std::chrono::minutes(12)), build);
     const std::string built = readFile(work.path() / "store" / "control" / "source-root" / zip);
     ASSERT_FALSE(built.empty());

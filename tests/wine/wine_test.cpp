@@ -1,6 +1,6 @@
 // Wine as the one suite (tests/e2e) runs quelvane.exe under it: the booted
 // prefix each viewer gets a copy of, and what Wine itself must get right.
-#include "icon_checks.h"
+#include "picture_file.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -186,9 +186,10 @@ TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
         for (const fs::directory_entry& icon : fs::directory_iterator(ICONS)) {
             largest = std::max(largest, std::atoi(icon.path().stem().c_str()));
         }
-        const e2e::RgbaImage expected =
-            fs::exists(own) ? e2e::readRgba(own)
-                            : e2e::readRgba(ICONS / (std::to_string(largest) + ".png"), width);
+        const testsupport::RgbaImage expected =
+            fs::exists(own)
+                ? testsupport::readRgba(own)
+                : testsupport::readRgba(ICONS / (std::to_string(largest) + ".png"), width);
         ASSERT_EQ(expected.width, width);
         // The mean difference of the premultiplied colours and the alpha, on 0..255.
         double difference = 0;

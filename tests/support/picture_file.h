@@ -1,12 +1,12 @@
-// The program's icon pictures as the Debian package and the Windows program
-// ship them: their pixels, read with ImageMagick, and the teapot on transparency.
+// A picture file's pixels with their alpha, read through ImageMagick: the icons
+// as the packages and the Windows program carry them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 // 8-bit RGBA, rows from the top.
 struct RgbaImage {
@@ -22,9 +22,4 @@ struct RgbaImage {
 // A picture file's pixels; scaled to size x size first if size is not 0.
 RgbaImage readRgba(const std::filesystem::path& file, int size = 0);
 
-// The teapot on a transparent background: the corners show nothing at all, the
-// middle of the picture is the lit shape and opaque, and the shape covers a good
-// part of the square but far from all of it.
-void expectShapeOnTransparency(const RgbaImage& icon);
-
-} // namespace e2e
+} // namespace testsupport

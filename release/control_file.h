@@ -1,6 +1,6 @@
 // Files in Debian's control format (debian/control, debian/copyright,
 // debian/tests/control, a package's control fields, a copyright file a
-// package ships): the tests' one reader of the format.
+// package ships): the release's checks' one reader of the format.
 #pragma once
 
 #include <map>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace release {
 
 struct ControlParagraph {
     // Its lines as they stand, each with its line feed: what a notice that
@@ -25,4 +25,4 @@ struct ControlParagraph {
 // without the empty (or blank-looking) lines between them.
 std::vector<ControlParagraph> controlParagraphs(const std::string& text);
 
-} // namespace testsupport
+} // namespace release

@@ -4,7 +4,9 @@
 
 #include "text_file.h"
 
-namespace testsupport {
+namespace release {
+
+using testsupport::linesOf;
 
 std::optional<std::string> ControlParagraph::field(const std::string& name) const {
     const auto found = fields.find(name);
@@ -40,4 +42,4 @@ std::vector<ControlParagraph> controlParagraphs(const std::string& text) {
     return paragraphs;
 }
 
-} // namespace testsupport
+} // namespace release
