@@ -1,5 +1,6 @@
 # The Windows program: linked statically against freeglut built for Windows within
-# this build, a console program with an icon and version resource, and its zip.
+# this build, a console program with an icon and version resource, installed as
+# a folder of its own.
 # Included from the top-level CMakeLists.txt in place of the Linux GLUT, before
 # any target; quelvane_windows_program(quelvane) then dresses the program.
 include(ExternalProject)
@@ -143,30 +144,13 @@ function(quelvane_windows_program target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -mconsole
                         $<$<CONFIG:Release>:-s>)
 
-    # `cmake --build --preset windows --target zip`: the program, the licences and
-    # a README for Windows users, NAME=FILE each, in this order. The notices of
-    # the GCC and mingw-w64 runtimes are those of the compiler this build uses,
-    # from the Debian packages that ship it.
-    # The zip alone in a folder of its own, which the target empties first.
-    set(zip ${PROJECT_BINARY_DIR}/zip/${QUELVANE_WINDOWS_ZIP})
-    set(notices ${PROJECT_BINARY_DIR}/licences)
-    set(files
-        quelvane.exe=$<TARGET_FILE:${target}>
-        README.txt=${PROJECT_BINARY_DIR}/README.txt
-        LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
-        licenses/freeglut.txt=${FREEGLUT_SOURCE_DIR}/COPYING
-        licenses/mingw-w64-runtime.txt=${notices}/mingw-w64-runtime.txt
-        licenses/gcc-runtime.txt=${notices}/gcc-runtime.txt)
+    # Installed as a folder of its own, to unpack anywhere and start from there:
+    # the program, a README for Windows users, the licence, and the notice of
+    # freeglut, which the program holds. The release's zip is this folder with
+    # the notices of the compiler's runtimes (release/windows-zip).
     configure_file(${PROJECT_SOURCE_DIR}/data/windows/README.txt.in README.txt @ONLY)
-    find_program(PYTHON3 python3 REQUIRED)
-    add_custom_target(zip
-        COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/zip
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/zip
-        COMMAND bash ${PROJECT_SOURCE_DIR}/release/windows-licences ${CMAKE_CXX_COMPILER} ${notices}
-        COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/release/windows-zip.py
-            ${zip} ${PROJECT_SOURCE_DIR}/debian/changelog ${files}
-        DEPENDS ${target}
-        BYPRODUCTS ${zip}
-        COMMENT "The Windows zip, ${zip}"
-        VERBATIM)
+    install(TARGETS ${target} RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+    install(FILES ${FREEGLUT_SOURCE_DIR}/COPYING DESTINATION licenses RENAME freeglut.txt)
 endfunction()

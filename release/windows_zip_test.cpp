@@ -1,4 +1,4 @@
-// The Windows program as its zip ships it (the WindowsZip.Build fixture): what
+// The Windows program as its zip ships it (made by this tree's build): what
 // the zip and the executable hold, each text against its source, and the same
 // zip from any checkout.
 #include "app/project_facts.h"
@@ -28,9 +28,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string VERSION = QUELVANE_VERSION;
-// The windows preset's build in this tree, that the WindowsZip.Build fixture makes.
+// The windows preset's build, and the zip that this tree's build made from it
+// (release/windows-zip), named by the project and its version.
 const fs::path WINDOWS_BUILD_DIR = RELEASE_WINDOWS_BUILD;
-const fs::path ZIP = WINDOWS_BUILD_DIR / "zip" / QUELVANE_WINDOWS_ZIP;
+const fs::path ZIP = fs::path(RELEASE_ZIP_DIR) /
+                     (std::string(QUELVANE_PROJECT_NAME) + "-" + VERSION + "-windows-x64.zip");
 const fs::path WORK = RELEASE_WORK_DIR; // where each test keeps what it makes
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 
@@ -591,9 +593,8 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
     }
 }
 
-// A setting of the windows preset's build that made the zip (the WindowsZip.Build
-// fixture's, in this tree), as its CMake cache holds it: which freeglut it
-// fetched and where it keeps it.
+// A setting of the windows preset's build that the zip was made from, as its
+// CMake cache holds it: which freeglut it fetched and where it keeps it.
 std::string windowsBuildSetting(const std::string& name) {
     const std::string cache = readFile(WINDOWS_BUILD_DIR / "CMakeCache.txt");
     const std::regex setting("(^|\n)" + name + ":[A-Z]+=([^\n]*)");
@@ -771,7 +772,7 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
 // asking apt which freeglut the release has; the builds are then told that
 // version, so that they ask apt nothing, as the clock that faketime moves a
 // year ahead would find the archive's Release files out of date. The zips are
-// the same to the byte, and the same as the zip the WindowsZip.Build fixture built.
+// the same to the byte, and the same as the zip this tree's build made.
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
@@ -794,11 +795,11 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     fs::create_directories(copy);
     fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
-    const std::string zip = "build/windows/zip/" + ZIP.filename().string();
+    const std::string zip = "build/zip/" + ZIP.filename().string();
     const release::ReprotestBuild build{
         source,
         "cmake --preset windows -DQUELVANE_FREEGLUT_VERSION=" + version +
-            " && cmake --build --preset windows --target zip -j \"$(nproc)\"",
+            " && cmake --build --preset windows && release/windows-zip build/windows build/zip",
         zip,
         {zip},
         work.path() / "store"};
@@ -807,7 +808,7 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
         testsupport::runCommand(command, "", std::chrono::minutes(12)), build);
     const std::string built = readFile(work.path() / "store" / "control" / "source-root" / zip);
     ASSERT_FALSE(built.empty());
-    EXPECT_TRUE(built == readFile(ZIP)) << "reprotest's zip is not the fixture's";
+    EXPECT_TRUE(built == readFile(ZIP)) << "reprotest's zip is not this tree's";
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-// Thin wrappers over xdotool, xwininfo and xprop, and one event sent through Xlib.
+// Thin wrappers over xdotool, xwininfo and xprop.
 #include "xtools.h"
-
-#include <X11/Xlib.h>
 
 #include "process.h"
 #include "wait.h"
@@ -114,35 +112,6 @@ std::optional<unsigned long> activeWindow(const std::string& display) {
         return std::nullopt;
     }
     return windowNumber(m[1]);
-}
-
-void announcePlace(const std::string& display, const std::string& windowId) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (x == nullptr) {
-        throw std::runtime_error("cannot open display " + display);
-    }
-    const Window window = windowNumber(windowId);
-    Window root = 0;
-    Window child = 0;
-    int left = 0;
-    int top = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(x, window, &root, &left, &top, &width, &height, &border, &depth);
-    XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child);
-    XEvent event{};
-    event.xconfigure.type = ConfigureNotify;
-    event.xconfigure.event = window;
-    event.xconfigure.window = window;
-    event.xconfigure.x = left;
-    event.xconfigure.y = top;
-    event.xconfigure.width = static_cast<int>(width);
-    event.xconfigure.height = static_cast<int>(height);
-    event.xconfigure.border_width = static_cast<int>(border);
-    XSendEvent(x, window, False, StructureNotifyMask, &event);
-    XCloseDisplay(x); // flushes the event
 }
 
 void xdotool(const std::string& display, const std::vector<std::string>& args) {

@@ -40,11 +40,6 @@ std::optional<unsigned long> activeWindow(const std::string& display);
 // A window id as xdotool (decimal) or xprop and xwininfo (hexadecimal) print it.
 unsigned long windowNumber(const std::string& windowId);
 
-// Sends a window the synthetic ConfigureNotify that gives its place on the root
-// and its size, the event by which a window manager tells a client where the
-// frame it moved holds it; throws if the display cannot be opened.
-void announcePlace(const std::string& display, const std::string& windowId);
-
 // xdotool with the given arguments; throws if it fails.
 void xdotool(const std::string& display, const std::vector<std::string>& args);
 

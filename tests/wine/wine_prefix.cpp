@@ -4,10 +4,11 @@
 #include "wine_prefix.h"
 
 #include "process.h"
+#include "wine_runtime.h"
 
 #include <chrono>
 
-namespace e2e {
+namespace wine {
 
 namespace {
 
@@ -25,8 +26,8 @@ void runToEnd(const std::vector<std::string>& argv, const std::string& environme
 
 } // namespace
 
-WinePrefix::WinePrefix(const fs::path& templateDir, std::string wineServer)
-    : dir_("wine", templateDir.parent_path() / "work"), wineServer_(std::move(wineServer)) {
+WinePrefix::WinePrefix(const fs::path& templateDir)
+    : dir_("wine", templateDir.parent_path() / "work") {
     fs::copy(templateDir, path(),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks |
                  fs::copy_options::create_hard_links);
@@ -38,10 +39,13 @@ WinePrefix::WinePrefix(const fs::path& templateDir, std::string wineServer)
 
 WinePrefix::~WinePrefix() {
     // The Wine server and the services it started outlive the program for a
-    // while: end them now, and wait until they have. Without TMPDIR, as the
-    // viewer is started (tests/CMakeLists.txt): Wine 10 aborts wherever it is set.
-    runToEnd({"env", "-u", "TMPDIR", wineServer_, "-k"}, environment());
-    runToEnd({"env", "-u", "TMPDIR", wineServer_, "-w"}, environment());
+    // while: end them now, and wait until they have.
+    std::vector<std::string> kill = serverCommand();
+    kill.push_back("-k");
+    runToEnd(kill, environment());
+    std::vector<std::string> wait = serverCommand();
+    wait.push_back("-w");
+    runToEnd(wait, environment());
 }
 
-} // namespace e2e
+} // namespace wine

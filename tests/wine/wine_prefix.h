@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace wine {
 
 class WinePrefix {
   public:
     // Beside the template, on the same file system, so that its files can be linked.
-    WinePrefix(const std::filesystem::path& templateDir, std::string wineServer);
+    explicit WinePrefix(const std::filesystem::path& templateDir);
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
     ~WinePrefix(); // ends the prefix's Wine processes and waits until they have
@@ -24,7 +24,6 @@ class WinePrefix {
 
   private:
     testsupport::TempDir dir_;
-    std::string wineServer_;
 };
 
-} // namespace e2e
+} // namespace wine

@@ -4,6 +4,7 @@
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
+#include "wine_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The windows preset's zip, as this tree's build makes it (wine.cmake).
-const fs::path ZIP = WINDOWS_ZIP;
+// The windows preset's build, which this tree's build brings up to date (wine.cmake).
+const fs::path WINDOWS_BUILD_DIR = WINDOWS_BUILD;
 const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
 // The icons, one a size, each named by its size.
 const fs::path ICONS = SOURCE_DIR / "data" / "icons";
 
-// Wine and its server, started as the one suite starts them (its row in the table
-// of builds): the runtime in front of the program, without TMPDIR, for Wine 10
-// aborts as it starts ("free(): invalid pointer") wherever TMPDIR is set.
-const fs::path TEMPLATE = e2e::build().winePrefixTemplate; // the booted prefix
-const std::vector<std::string> WINE(e2e::build().command.begin(), e2e::build().command.end() - 1);
-const std::vector<std::string> WINESERVER{"env", "-u", "TMPDIR", e2e::build().wineServer};
+// Wine and its server, started as the one suite starts them (wine_runtime.h).
+const fs::path TEMPLATE = wine::prefixTemplate(); // the booted prefix
+const std::vector<std::string> WINE = wine::wineCommand();
+const std::vector<std::string> WINESERVER = wine::serverCommand();
 // No dialogs, and of Wine's messages only its errors.
 const std::vector<std::string> WINE_QUIET = e2e::build().environment;
 
@@ -84,7 +83,8 @@ void removeTemplate() {
 }
 
 // Booting a prefix takes Wine a while, so it is done once: on an X server of
-// its own, with the zip unpacked in it as a user would unpack it.
+// its own, with the Windows build installed in it as its zip holds it, in a
+// folder of its own.
 TEST(WineTemplate, Create) {
     ASSERT_NO_FATAL_FAILURE(removeTemplate()); // a run stopped before its end left one
     fs::create_directories(TEMPLATE.parent_path());
@@ -97,8 +97,8 @@ TEST(WineTemplate, Create) {
     const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " +
-                quoted(TEMPLATE / "drive_c" / "Quelvane"));
+    shellOutput("cmake --install " + quoted(WINDOWS_BUILD_DIR) + " --prefix " +
+                quoted(TEMPLATE / "drive_c" / "Quelvane") + " >/dev/null");
     ASSERT_TRUE(fs::exists(TEMPLATE / "drive_c" / "Quelvane" / "quelvane.exe"));
 }
 
@@ -160,7 +160,7 @@ TEST(WindowsUnderWine, AViewerStartsWhateverTheHostMapsWhereWindowsKeepsItsShare
 }
 
 TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
-    e2e::Viewer viewer; // quelvane.exe from the zip, as the one suite runs it
+    e2e::Viewer viewer; // quelvane.exe as the one suite runs it
     const testsupport::CommandResult property =
         run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype", "-f",
              "_NET_WM_ICON", "32c", "_NET_WM_ICON"},

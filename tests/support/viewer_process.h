@@ -8,6 +8,7 @@
 #include "openbox.h"
 #include "overlay.h"
 #include "process.h"
+#include "runtime.h"
 #include "xserver.h"
 #include "xtools.h"
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace e2e {
-
-class WinePrefix;
 
 inline constexpr const char* TITLE = "Quelvane (Brastel Ondrel)";
 inline constexpr const char* CREDITS =
@@ -76,7 +75,7 @@ class Viewer {
     testsupport::Child& process() { return *process_; }
     Desktop desktop() const { return options_.desktop; }
     // Every process started for this viewer: the X server, the window manager
-    // if there is one, the viewer itself, and under Wine what reads its exit code.
+    // if there is one, the viewer itself, and what its runtime started for it.
     std::vector<pid_t> processes() const;
 
     // Waits until a window titled as the viewer's is shown, has the focus under
@@ -108,8 +107,8 @@ class Viewer {
     void choose(const std::vector<std::string>& path) const;
     bool running() { return process_->running(); }
     // Waits for the end; fails the test if the viewer does not end in time, the
-    // patience or the time given. Under Wine the status is the exit code that
-    // Windows reports, whatever became of the Unix process after it.
+    // patience or the time given. The status is the one its runtime reports
+    // (runtime.h), which is how its process ended unless the platform says otherwise.
     testsupport::ExitStatus waitForExit();
     testsupport::ExitStatus waitForExit(std::chrono::milliseconds patience);
     // Expects the end that quitting brings: the credits last on standard output
@@ -120,11 +119,10 @@ class Viewer {
 
   private:
     ViewerOptions options_;
-    std::unique_ptr<WinePrefix> prefix_; // Windows only; goes after the processes using it
+    std::unique_ptr<Runtime> runtime_; // goes after the processes that run in it
     testsupport::XServer server_;
     std::unique_ptr<testsupport::Openbox> windowManager_;
     std::unique_ptr<testsupport::Child> process_;
-    std::unique_ptr<testsupport::Child> exitCode_; // under Wine, from the window on
     std::string window_;
 };
 

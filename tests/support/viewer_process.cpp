@@ -2,7 +2,6 @@
 #include "viewer_process.h"
 
 #include "wait.h"
-#include "wine_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,7 @@ std::vector<std::string> menuWindows(const std::string& display) {
 }
 
 std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known,
-                           std::chrono::milliseconds patience) {
+                           const Runtime& runtime, std::chrono::milliseconds patience) {
     std::string opened;
     const auto found = [&] {
         for (const std::string& id : menuWindows(display)) {
@@ -52,20 +51,7 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
     if (!testsupport::waitUntil(found, patience)) {
         throw std::runtime_error("no menu opened within " + seconds(patience));
     }
-    // Wine hands its menu windows to the window manager, which frames each one
-    // anew whenever it is shown, and Wine routes the pointer by its own idea of
-    // where its windows lie. That idea comes from the ConfigureNotify events its
-    // windows get: on a busy machine Wine may read the place of the menu from
-    // one that reached it after the framing, while the new frame still lay at
-    // 0, 0, and Openbox, which leaves the window where it asked to be, sends no
-    // event that says otherwise. Wine then takes the menu to lie at 0, 0, passes
-    // the pointer over it to the window beneath, and no entry ever lights. The
-    // frame is in its place once it shows: the event a window manager sends a
-    // client it has moved says so to Wine, before the pointer comes.
-    if (testsupport::windowNumber(testsupport::topLevelWindow(display, opened)) !=
-        testsupport::windowNumber(opened)) {
-        testsupport::announcePlace(display, opened);
-    }
+    runtime.menuOpened(display, opened);
     return opened;
 }
 
@@ -170,37 +156,6 @@ std::string sanitizerFinding(const std::string& errors) {
     return finding;
 }
 
-// Under Wine, the program that reads the viewer's exit code as Windows reports
-// it, once it holds the viewer's process: it can only find a running one.
-std::unique_ptr<testsupport::Child> exitCodeReader(const std::string& prefix,
-                                                   std::chrono::milliseconds patience) {
-    testsupport::ChildOptions options;
-    options.environment = build().environment;
-    options.environment.push_back(prefix);
-    auto reader = std::make_unique<testsupport::Child>(build().exitCode, options);
-    const auto holding = [&] {
-        return reader->collectStdout().find("holding") != std::string::npos;
-    };
-    testsupport::waitUntil([&] { return holding() || !reader->running(); }, patience);
-    if (!holding()) {
-        throw std::runtime_error("what reads the viewer's exit code did not hold it within " +
-                                 seconds(patience) + "; its errors: " + reader->collectStderr());
-    }
-    return reader;
-}
-
-// The exit code the reader printed once the viewer ended, as an exit status.
-std::optional<testsupport::ExitStatus> reportedExit(testsupport::Child& reader,
-                                                    std::chrono::milliseconds patience) {
-    reader.wait(patience);
-    const std::string out = reader.collectStdout();
-    const std::size_t at = out.find("exit ");
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    return testsupport::ExitStatus{true, static_cast<int>(std::stoul(out.substr(at + 5)))};
-}
-
 ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
     ViewerOptions options;
     options.argv = std::move(argv);
@@ -251,18 +206,16 @@ Viewer::Viewer(Desktop desktop) : Viewer(build().command, desktop) {}
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
     : Viewer(optionsFor(std::move(argv), desktop)) {}
 
-Viewer::Viewer(ViewerOptions options) : options_(std::move(options)) {
-    if (!build().winePrefixTemplate.empty()) {
-        prefix_ = std::make_unique<WinePrefix>(build().winePrefixTemplate, build().wineServer);
-    }
+Viewer::Viewer(ViewerOptions options)
+    : options_(std::move(options)), runtime_(startRuntime()) {
     if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }
     testsupport::ChildOptions child;
     child.environment = build().environment;
-    if (prefix_) {
-        child.environment.push_back(prefix_->environment());
-    }
+    const std::vector<std::string> runtimeEnvironment = runtime_->environment();
+    child.environment.insert(child.environment.end(), runtimeEnvironment.begin(),
+                             runtimeEnvironment.end());
     child.environment.insert(child.environment.end(), options_.environment.begin(),
                              options_.environment.end());
     std::vector<std::string> argv = options_.argv;
@@ -299,9 +252,7 @@ void Viewer::awaitWindow() {
             "; its errors: " + process_->collectStderr());
     }
     window_ = shown.front();
-    if (!build().exitCode.empty()) {
-        exitCode_ = exitCodeReader(prefix_->environment(), options_.patience);
-    }
+    runtime_->viewerShown(options_.patience);
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
         if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
@@ -338,8 +289,8 @@ std::vector<pid_t> Viewer::processes() const {
         pids.push_back(windowManager_->pid());
     }
     pids.push_back(process_->pid());
-    if (exitCode_) {
-        pids.push_back(exitCode_->pid());
+    for (pid_t pid : runtime_->processes()) {
+        pids.push_back(pid);
     }
     return pids;
 }
@@ -443,7 +394,7 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     // the viewer has drawn two frames of its own since the menu showed: the
     // second began with a pass that read the exposure.
     const auto opened = [&] {
-        std::string id = waitForNewMenu(display(), known, options_.patience);
+        std::string id = waitForNewMenu(display(), known, *runtime_, options_.patience);
         settled();
         return id;
     };
@@ -489,19 +440,7 @@ testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) 
     const std::string errors = process_->collectStderr();
     const std::string finding = sanitizerFinding(errors);
     EXPECT_EQ(finding, "") << "its sanitizer stopped the viewer; its errors:\n" << errors;
-    if (exitCode_) {
-        // Wine kills a program whose Unix process is still running the C
-        // library's exit half a second after the program ended for Windows.
-        const std::optional<testsupport::ExitStatus> reported = reportedExit(*exitCode_, patience);
-        if (!reported) {
-            ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
-                          << endedBy(*status)
-                          << "); the reader's errors: " << exitCode_->collectStderr();
-            return *status;
-        }
-        return *reported;
-    }
-    return *status;
+    return runtime_->ended(*status, patience);
 }
 
 std::string Viewer::expectQuitWithCredits() {

@@ -1,12 +1,11 @@
 // Which build of the viewer the end-to-end tests drive: the host's own, or one for
-// another platform run through its runtime (Wine, qemu), as its row in the table
-// of builds in tests/CMakeLists.txt describes it.
+// another platform run through what runs it there, as its row in the table of
+// builds describes it (quelvane_e2e_build, tests/CMakeLists.txt).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,47 +19,39 @@ enum class Desktop { Bare, Openbox };
 
 struct Build {
     std::string name;
-    // The viewer's command line, a runtime in front of a foreign program, such as
-    // {"/usr/lib/wine/wine64", ".../quelvane.exe"}; and the GL probe's likewise.
+    // The viewer's command line, with what runs a foreign program in front of it
+    // (an emulator, say); and the GL probe's likewise.
     std::vector<std::string> command;
     std::vector<std::string> probe;
-    // NAME=VALUE entries for the viewer's environment (Wine's quiet settings).
+    // NAME=VALUE entries for the viewer's environment.
     std::vector<std::string> environment;
-    // Whether the console gets "\r\n" for every "\n": a Windows C runtime's text mode.
+    // Whether the console gets "\r\n" for every "\n", as a C runtime's text mode gives.
     bool crlfLines = false;
     // The most any one wait for the viewer may take: for its window, a frame, a
-    // changed picture, a menu or its end. Wine and emulation take longer.
+    // changed picture, a menu or its end. A foreign platform's takes longer.
     std::chrono::milliseconds patience{};
     // The desktops its tests run on, the first for the tests that name none: the
     // tests over desktops are instantiated for these alone.
     std::vector<Desktop> desktops;
     // Where the window manager's frame of the window lands: where the program
-    // asked for, or, under Wine, where a Windows window's frame at that place
-    // leaves its client area, which the X frame then surrounds. That depends on
-    // the frame metrics of Wine's own (its versions differ), so it may lie up to
-    // frameReach pixels right of and below the corner.
+    // asked for, or up to frameReach pixels right of and below it, where the
+    // platform puts the window inside a frame of its own at that place first
+    // (its row says why).
     int frameX = 0;
     int frameY = 0;
     int frameReach = 0;
     // Whether standard output into a pipe waits in the C runtime's buffer until
-    // the program ends (glibc), or goes out as it is written (Windows').
+    // the program ends (glibc's), or goes out as it is written.
     bool pipeBuffered = true;
     // Keys that the platform itself takes before any program sees them, as
-    // xdotool names them: Windows closes the window on alt+F4.
+    // xdotool names them.
     std::vector<std::string> systemKeys;
-    // A booted Wine prefix that each viewer gets a copy of; empty but for Windows.
-    std::filesystem::path winePrefixTemplate;
-    std::string wineServer;
-    // The command that, started while the viewer runs in its prefix, prints
-    // "holding" and then "exit CODE", the exit code that Windows reports for
-    // it; empty but for Windows.
-    std::vector<std::string> exitCode;
 };
 
 // The build this test program drives, read once from the description that CMake
 // writes for it (BUILD_DESCRIPTION, a file of one "key value" a line; keys that
-// take several values, command, probe, environment, desktop, system-key and
-// exit-code, come once for each).
+// take several values, command, probe, environment, desktop and system-key,
+// come once for each).
 const Build& build();
 extern const char* const BUILD_DESCRIPTION;
 

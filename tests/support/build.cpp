@@ -5,6 +5,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -93,12 +94,6 @@ Build readBuild(const std::string& file) {
             read.frameReach = number(value);
         } else if (key == "system-key") {
             read.systemKeys.push_back(value);
-        } else if (key == "wine-prefix-template") {
-            read.winePrefixTemplate = value;
-        } else if (key == "wine-server") {
-            read.wineServer = value;
-        } else if (key == "exit-code") {
-            read.exitCode.push_back(value);
         } else {
             throw std::runtime_error(file + ": no such key " + key);
         }

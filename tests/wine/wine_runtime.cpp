@@ -1,0 +1,160 @@
+// What runs around each viewer of the Windows build under Wine: a Wine prefix
+// of its own, the program that reads its exit code as Windows reports it, and
+// the word Wine needs of where its menus lie.
+#include "wine_runtime.h"
+
+#include "build.h"
+#include "runtime.h"
+#include "wait.h"
+#include "wine_prefix.h"
+#include "xtools.h"
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace wine {
+
+const std::filesystem::path& prefixTemplate() {
+    static const std::filesystem::path dir = WINE_PREFIX_TEMPLATE;
+    return dir;
+}
+
+std::vector<std::string> wineCommand() {
+    const std::vector<std::string>& command = e2e::build().command;
+    return {command.begin(), command.end() - 1};
+}
+
+std::vector<std::string> serverCommand() {
+    // Without TMPDIR, as the row starts Wine: Wine 10 aborts wherever it is set.
+    return {"env", "-u", "TMPDIR", WINE_SERVER};
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string seconds(std::chrono::milliseconds duration) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
+           " s";
+}
+
+// Sends a window the synthetic ConfigureNotify that gives its place on the root
+// and its size, the event by which a window manager tells a client where the
+// frame it moved holds it.
+void announcePlace(const std::string& display, const std::string& windowId) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) {
+        throw std::runtime_error("cannot open display " + display);
+    }
+    const Window window = testsupport::windowNumber(windowId);
+    Window root = 0;
+    Window child = 0;
+    int left = 0;
+    int top = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(x, window, &root, &left, &top, &width, &height, &border, &depth);
+    XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child);
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = left;
+    event.xconfigure.y = top;
+    event.xconfigure.width = static_cast<int>(width);
+    event.xconfigure.height = static_cast<int>(height);
+    event.xconfigure.border_width = static_cast<int>(border);
+    XSendEvent(x, window, False, StructureNotifyMask, &event);
+    XCloseDisplay(x); // flushes the event
+}
+
+class WineRuntime : public e2e::Runtime {
+  public:
+    WineRuntime() : prefix_(prefixTemplate()) {}
+
+    std::vector<std::string> environment() const override { return {prefix_.environment()}; }
+
+    // The status is the exit code that Windows reports, not how the Unix
+    // process ended (exit_code.cpp says why), read by a small Windows program in
+    // the same prefix, which can only find a viewer that runs.
+    void viewerShown(std::chrono::milliseconds patience) override {
+        testsupport::ChildOptions options;
+        options.environment = e2e::build().environment;
+        options.environment.push_back(prefix_.environment());
+        std::vector<std::string> argv = wineCommand();
+        argv.insert(argv.end(), {WINE_EXIT_CODE_READER, programName()});
+        reader_ = std::make_unique<testsupport::Child>(argv, options);
+        const auto holding = [&] {
+            return reader_->collectStdout().find("holding") != std::string::npos;
+        };
+        testsupport::waitUntil([&] { return holding() || !reader_->running(); }, patience);
+        if (!holding()) {
+            throw std::runtime_error("what reads the viewer's exit code did not hold it within " +
+                                     seconds(patience) + "; its errors: " + reader_->collectStderr());
+        }
+    }
+
+    // Wine hands its menu windows to the window manager, which frames each one
+    // anew whenever it is shown, and Wine routes the pointer by its own idea of
+    // where its windows lie. That idea comes from the ConfigureNotify events its
+    // windows get: on a busy machine Wine may read the place of the menu from
+    // one that reached it after the framing, while the new frame still lay at
+    // 0, 0, and Openbox, which leaves the window where it asked to be, sends no
+    // event that says otherwise. Wine then takes the menu to lie at 0, 0, passes
+    // the pointer over it to the window beneath, and no entry ever lights. The
+    // frame is in its place once it shows: the event a window manager sends a
+    // client it has moved says so to Wine, before the pointer comes.
+    void menuOpened(const std::string& display, const std::string& menu) const override {
+        if (testsupport::windowNumber(testsupport::topLevelWindow(display, menu)) !=
+            testsupport::windowNumber(menu)) {
+            announcePlace(display, menu);
+        }
+    }
+
+    testsupport::ExitStatus ended(const testsupport::ExitStatus& process,
+                                  std::chrono::milliseconds patience) override {
+        if (!reader_) {
+            return process;
+        }
+        reader_->wait(patience);
+        const std::string out = reader_->collectStdout();
+        const std::size_t at = out.find("exit ");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
+                          << (process.exited ? "exit status " : "signal ") << process.code
+                          << "); the reader's errors: " << reader_->collectStderr();
+            return process;
+        }
+        return {true, static_cast<int>(std::stoul(out.substr(at + 5)))};
+    }
+
+    std::vector<pid_t> processes() const override {
+        return reader_ ? std::vector<pid_t>{reader_->pid()} : std::vector<pid_t>{};
+    }
+
+  private:
+    static std::string programName() {
+        return std::filesystem::path(e2e::build().command.back()).filename().string();
+    }
+
+    WinePrefix prefix_; // goes after the reader, which runs in it
+    std::unique_ptr<testsupport::Child> reader_;
+};
+
+} // namespace
+
+} // namespace wine
+
+namespace e2e {
+
+std::unique_ptr<Runtime> startRuntime() {
+    return std::make_unique<wine::WineRuntime>();
+}
+
+} // namespace e2e
