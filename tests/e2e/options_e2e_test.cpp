@@ -266,7 +266,7 @@ TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
         return !window.empty() && runCommand({"xprop", "-id", window, "WM_STATE"}, display)
                                           .out.find("window state: Iconic") != std::string::npos;
     };
-    ASSERT_TRUE(testsupport::waitUntil(iconified, 20s, 50ms))
+    ASSERT_TRUE(testsupport::waitUntil(iconified, options.patience, 50ms))
         << "the window manager did not iconify the window";
     EXPECT_NE(runCommand({"xwininfo", "-id", window}, display).out.find("Map State: IsUnMapped"),
               std::string::npos);
