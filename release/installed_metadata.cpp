@@ -13,6 +13,7 @@
 #include "process.h"
 #include "state/viewer_state.h"
 #include "text_file.h"
+#include "viewer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +378,11 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
     EXPECT_EQ(elementTexts(std::regex_replace(metainfo, DEVELOPER, ""), "name"),
               std::vector<std::string>{facts.name});
     EXPECT_EQ(developerName(metainfo), facts.author) << "the author in the credits";
+    // The developer's own reverse-DNS id, under which the application's id is one name.
+    const std::string developer = firstAttribute(metainfo, "developer", "id");
+    EXPECT_TRUE(!developer.empty() && facts.appId.starts_with(developer + ".") &&
+                facts.appId.find('.', developer.size() + 1) == std::string::npos)
+        << "the developer's id " << developer << " is not that of " << facts.appId;
 
     EXPECT_EQ(elementTexts(metainfo, "project_license"),
               std::vector<std::string>{facts.licence->spdx});
@@ -499,7 +505,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
         {"the desktop entry's comment", comment, "GLUT's " + count + " shapes"},
         {"debian/control's short description", shortDescription, "the " + count + " GLUT shapes"},
         {"the metainfo's description", about,
-         "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
+         facts.name + " shows one of the shapes that GLUT draws: " + shapesInASentence(" or the ") +
+             "."},
         {"debian/control's description", longDescription,
          "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
         {"the metainfo's description", about, lines + " lines of text"},
@@ -570,8 +577,8 @@ void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& fac
         {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
         {"DESCRIPTION",
          facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
-             WINDOW_TITLE + "\u201d",
-         "the window startup.h opens"},
+             e2e::TITLE + "\u201d",
+         "the window the end-to-end tests find by its title"},
         {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
          "the shape menu"},
         {"DESCRIPTION",

@@ -96,6 +96,11 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
                               "closes with the program", "the overlay's text"}) {
         EXPECT_NE(readme.find(topic), std::string::npos) << topic;
     }
+    // The licence by LICENSE's own title, as LICENSE.txt beside it has it.
+    const std::string licence = std::string(QUELVANE_NAME) + " is free software under the " +
+                                testsupport::firstLine(readFile(SOURCE_DIR / "LICENSE")) +
+                                " (LICENSE.txt)";
+    EXPECT_NE(readme.find(licence), std::string::npos) << licence;
 }
 
 // What README.txt says of the zip's own layout holds: every file it names
@@ -218,7 +223,8 @@ std::string hex(std::uint32_t value) {
 
 // Every version number the Windows program and its zip state is the project's:
 // the numbers Windows compares (VS_FIXEDFILEINFO), the strings Explorer shows,
-// the zip's name and README.txt's title.
+// the zip's name and README.txt's title, which its line of = underlines to its
+// last character whatever the version's length.
 TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     unsigned major = 0, minor = 0, patch = 0;
     ASSERT_EQ(std::sscanf(VERSION.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << VERSION;
@@ -241,9 +247,12 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     EXPECT_EQ(versionString(exe, "FileVersion"), VERSION);
     EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
 
-    const std::string readme = readFile(dir.path() / "README.txt");
-    EXPECT_EQ(readme.substr(0, readme.find('\r')),
-              std::string(QUELVANE_NAME) + " " + VERSION + " for Windows");
+    const std::vector<std::string> readme =
+        testsupport::linesOf(readFile(dir.path() / "README.txt"));
+    ASSERT_GE(readme.size(), 2u);
+    const std::string title = std::string(QUELVANE_NAME) + " " + VERSION + " for Windows";
+    EXPECT_EQ(readme[0], title + "\r");
+    EXPECT_EQ(readme[1], std::string(title.size(), '=') + "\r") << "the title's underline";
 }
 
 // A node of the version resource (VS_VERSIONINFO and what it holds): a length,
