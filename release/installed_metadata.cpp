@@ -11,6 +11,7 @@
 #include "menu_tree.h"
 #include "overlay.h"
 #include "process.h"
+#include "prose.h"
 #include "state/viewer_state.h"
 #include "text_file.h"
 #include "viewer_process.h"
@@ -284,6 +285,11 @@ void expectDebianFilesTrue(const Facts& facts) {
     EXPECT_EQ(field(facts.control[0], "Source"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
+    // The project's one description, which Debian's format keeps literal in
+    // debian/control as the package's synopsis: CMake's, which the manual, the
+    // Windows README and version resource take, is the same words.
+    EXPECT_EQ(QUELVANE_DESCRIPTION, firstLine(field(facts.control[1], "Description")))
+        << "CMake's project DESCRIPTION is not debian/control's synopsis";
     // The author, by name and address, maintains the package and made its release.
     const std::string maintainer = facts.author + " <" + facts.email + ">";
     EXPECT_EQ(field(facts.control[0], "Maintainer"), maintainer);
@@ -441,17 +447,6 @@ std::string stepWords(double step, bool many = false) {
     }
     ADD_FAILURE() << "a counter step of " << step << " has no words here";
     return "";
-}
-
-// A count as a sentence says it: "the nine shapes".
-std::string countWords(std::size_t count) {
-    constexpr const char* WORDS[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
-                                     "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-    if (count >= std::size(WORDS)) {
-        ADD_FAILURE() << "a count of " << count << " has no words here";
-        return "";
-    }
-    return WORDS[count];
 }
 
 // The shapes as a sentence lists them: "cube, sphere, ... or teapot", or with

@@ -4,6 +4,8 @@
 #include "app/project_facts.h"
 #include "control_file.h"
 #include "icon_checks.h"
+#include "menu_tree.h"
+#include "prose.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -47,6 +49,17 @@ std::string quoted(const fs::path& path) {
 // A folder of the test's own under the build folder, removed with it.
 testsupport::TempDir workDir(const std::string& name) {
     return testsupport::TempDir(name, WORK);
+}
+
+// The project's one description, as debian/control states it literally: the
+// package's synopsis.
+std::string debianSynopsis() {
+    const std::vector<ControlParagraph> control =
+        controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    EXPECT_EQ(control.size(), 2u) << "debian/control: not a source and its one package";
+    return control.size() < 2
+               ? ""
+               : testsupport::firstLine(control[1].field("Description").value_or(""));
 }
 
 // The zip unpacked in a folder of the test's own.
@@ -96,6 +109,10 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
                               "closes with the program", "the overlay's text"}) {
         EXPECT_NE(readme.find(topic), std::string::npos) << topic;
     }
+    // What the program is, in the project's one description.
+    const std::string description = debianSynopsis();
+    EXPECT_TRUE(!description.empty() && readme.find(description) != std::string::npos)
+        << "README.txt does not describe the program as debian/control does: " << description;
     // The licence by LICENSE's own title, as LICENSE.txt beside it has it.
     const std::string licence = std::string(QUELVANE_NAME) + " is free software under the " +
                                 testsupport::firstLine(readFile(SOURCE_DIR / "LICENSE")) +
@@ -297,8 +314,10 @@ VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at
 
 // Every string the version resource gives, field by field, is the project's:
 // the names Explorer shows in a file's properties, the version, the
-// description, the copyright as LICENSE states it, in the one language and
-// code page the resource's translation names.
+// description as debian/control states it, the copyright as LICENSE states it,
+// in the one language and code page the resource's translation names. The
+// description is true to the program, as the metadata's prose is: it gives the
+// count of the shape menu's entries in words, and GLUT and OpenGL, which draw them.
 TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     const testsupport::TempDir dir = workDir("resource");
     unpackZip(dir);
@@ -337,7 +356,7 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     const std::string program = std::string(QUELVANE_COMMAND) + ".exe";
     const std::map<std::string, std::string> expected{
         {"CompanyName", copyright[3]},
-        {"FileDescription", QUELVANE_DESCRIPTION},
+        {"FileDescription", debianSynopsis()},
         {"FileVersion", VERSION},
         {"InternalName", QUELVANE_COMMAND},
         {"LegalCopyright",
@@ -348,6 +367,13 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     };
     EXPECT_EQ(strings, expected);
     EXPECT_TRUE(fs::exists(dir.path() / program)) << "the zip's program is not " << program;
+    const std::string description = strings["FileDescription"];
+    for (const std::string& words :
+         {"the " + release::countWords(menutree::SHAPES.size()) + " GLUT shapes",
+          std::string("OpenGL ")}) {
+        EXPECT_NE(description.find(words), std::string::npos)
+            << "the description does not say \"" << words << "\": " << description;
+    }
 }
 
 // What a PE file's headers say it carries beside its code and data: the COFF
