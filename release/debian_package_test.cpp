@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -62,31 +61,10 @@ CommandResult bash(const std::string& script, const std::vector<std::string>& ar
     return runCommand(argv, "", timeout);
 }
 
-// Width and height from a PNG file's header chunk.
-std::pair<int, int> pngSize(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto word = [&](int at) {
-        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-    };
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << file;
-    return {word(16), word(20)};
-}
-
 // The sizes of the icons the source holds, as the pictures in data/icons/
 // themselves give them: every one must be installed.
 std::set<int> sourceIconSizes() {
-    std::set<int> sizes;
-    for (const fs::directory_entry& file : fs::directory_iterator(SOURCE_DIR / "data/icons")) {
-        if (file.path().extension() == ".png") {
-            const auto [width, height] = pngSize(file.path());
-            EXPECT_EQ(width, height) << file.path();
-            sizes.insert(width);
-        }
-    }
-    EXPECT_FALSE(sizes.empty()) << "no icon in data/icons";
-    return sizes;
+    return release::iconSizes(SOURCE_DIR / "data/icons");
 }
 
 // The metainfo names its developer with the <developer> element that AppStream
@@ -139,7 +117,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
-        EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
+        EXPECT_EQ(release::pngSize(icon), std::make_pair(size, size));
         SCOPED_TRACE(icon.string());
         release::expectShapeOnTransparency(testsupport::readRgba(icon));
     }

@@ -505,8 +505,10 @@ TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
 
 // The icon Windows shows, as the program holds it: one icon group, under the
 // name freeglut loads for its windows, so that Explorer (which takes the first
-// group) and the title bar show the same; 16, 32 and 48 px bitmaps and a 256 px
-// PNG, all with alpha, each the teapot on transparency.
+// group) and the title bar show the same; of the sizes data/icons/ has, every
+// one Windows shows in title bars, lists, the taskbar and Explorer (up to 48
+// px) as a bitmap, which every Windows reads, and the largest, for Explorer's
+// large views, as PNG; all with alpha, each the teapot on transparency.
 TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     const testsupport::TempDir dir = workDir("icon");
     unpackZip(dir);
@@ -532,8 +534,19 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
         int size;
         bool png;
     };
-    const Expected expected[] = {{16, false}, {32, false}, {48, false}, {256, true}};
-    ASSERT_EQ(count, std::size(expected));
+    const std::set<int> source = release::iconSizes(SOURCE_DIR / "data/icons");
+    ASSERT_FALSE(source.empty());
+    std::vector<Expected> expected;
+    std::set<int> expectedSizes;
+    for (int size : source) {
+        if (size <= 48) {
+            expected.push_back({size, false});
+            expectedSizes.insert(size);
+        }
+    }
+    expected.push_back({*source.rbegin(), true});
+    expectedSizes.insert(*source.rbegin());
+    ASSERT_EQ(count, expected.size());
     for (int i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * i;
         const int width = static_cast<unsigned char>(icon[entry]);
@@ -563,7 +576,7 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
         sizes.insert(picture.width);
         release::expectShapeOnTransparency(picture);
     }
-    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
+    EXPECT_EQ(sizes, expectedSizes);
 }
 
 // The program links GCC's runtime (libgcc, libstdc++) and mingw-w64's: each
