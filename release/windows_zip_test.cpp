@@ -62,16 +62,15 @@ std::string debianSynopsis() {
                : testsupport::firstLine(control[1].field("Description").value_or(""));
 }
 
-// The zip unpacked in a folder of the test's own.
+// The zip unpacked in a folder of the test's own, by Info-ZIP's unzip, as
+// users of Debian and of most other systems unpack it.
 void unpackZip(const testsupport::TempDir& dir) {
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+    shellOutput("unzip -q " + quoted(ZIP) + " -d " + quoted(dir.path()));
 }
 
-// The zip's entries, in their order, a line each.
+// The zip's entries, in their order, a line each, as Info-ZIP's zipinfo lists them.
 std::string zipListing() {
-    return shellOutput("python3 -c 'import sys, zipfile; "
-                       "print(*zipfile.ZipFile(sys.argv[1]).namelist(), sep=\"\\n\")' " +
-                       quoted(ZIP));
+    return shellOutput("zipinfo -1 " + quoted(ZIP));
 }
 
 // --- The zip and the executable ---------------------------------------------------
@@ -118,6 +117,110 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
                                 testsupport::firstLine(readFile(SOURCE_DIR / "LICENSE")) +
                                 " (LICENSE.txt)";
     EXPECT_NE(readme.find(licence), std::string::npos) << licence;
+}
+
+// One entry of the zip's central directory as `zipinfo -v` describes it: its
+// name and each field by its label ("compression method", say). A label that
+// gives the field's number in brackets, "MS-DOS file attributes (20 hex)",
+// gives it before its value: "(20 hex) arc".
+struct ZipEntry {
+    std::string name;
+    std::map<std::string, std::string> fields;
+};
+
+std::vector<ZipEntry> zipEntries(const std::string& description) {
+    std::vector<ZipEntry> entries;
+    const std::regex field(R"(^  (\S[^:]*):\s+(.*?)\s*$)");
+    bool named = false;
+    for (const std::string& line : testsupport::linesOf(description)) {
+        std::smatch found;
+        if (line.starts_with("Central directory entry #")) {
+            entries.emplace_back();
+            named = false;
+        } else if (entries.empty() || line.empty() || line.starts_with("---")) {
+            continue;
+        } else if (!named) {
+            entries.back().name = line.substr(line.find_first_not_of(' '));
+            named = true;
+        } else if (std::regex_match(line, found, field)) {
+            std::string label = found[1], value = found[2];
+            if (const std::size_t open = label.rfind(" (");
+                label.ends_with(')') && open != 0 && open != std::string::npos) {
+                value = label.substr(open + 1) + " " + value;
+                label.resize(open);
+            }
+            entries.back().fields[label] = value;
+        }
+    }
+    return entries;
+}
+
+// The zip opens in the readers its users have: Windows' own (Explorer's
+// compressed folders) and Info-ZIP's unzip, on Debian and most other systems,
+// which refuse or mangle entries that Python's zipfile writes and reads
+// without a word. Info-ZIP's tools test every entry's data and describe its
+// fields, each of which must be as Windows' own zips have it:
+// - the compression method: stored or deflated, the two that every Windows
+//   reads; it cannot open bzip2, LZMA or the other methods zipfile can write;
+// - the version needed to extract: 2.0 at most, what deflate needs; a higher
+//   one names a feature (ZIP64, bzip2, LZMA, strong encryption) that the
+//   reader must have;
+// - the system the entry was made on: MS-DOS's, whose attributes Windows
+//   reads. unzip takes the permission bits of an entry made on Unix from the
+//   upper half of its external attributes, so that a Unix entry with mode 0
+//   unpacks unreadable, or one with the wrong bits unpacks so;
+// - the external attributes: the archive bit (20 hex) alone, as a file
+//   Windows has written has it, nothing in the upper half, which only other
+//   systems read; Windows takes the lower byte as the unpacked file's own, so
+//   a read-only (01), hidden (02), system (04) or folder (10) bit there makes
+//   the file so;
+// - no encryption, which would ask for a password.
+// unzip leaves every unpacked file readable and writable by its owner.
+TEST(WindowsZip, OpensInTheReadersWindowsAndOtherSystemsHave) {
+    const testsupport::CommandResult tested = testsupport::runCommand({"unzip", "-t", ZIP}, "");
+    EXPECT_EQ(tested.status.code, 0) << tested.out << tested.err;
+    EXPECT_NE(tested.out.find("\nNo errors detected in compressed data of "), std::string::npos)
+        << tested.out << tested.err;
+    EXPECT_EQ(tested.err, "");
+
+    const testsupport::CommandResult described =
+        testsupport::runCommand({"zipinfo", "-v", ZIP}, "");
+    ASSERT_EQ(described.status.code, 0) << described.err;
+    const std::vector<ZipEntry> entries = zipEntries(described.out);
+    ASSERT_EQ(entries.size(), testsupport::linesOf(zipListing()).size()) << described.out;
+    const std::string dos = "MS-DOS, OS/2 or NT FAT";
+    const std::map<std::string, std::set<std::string>> windows{
+        {"compression method", {"none (stored)", "deflated"}},
+        {"minimum software version required to extract", {"1.0", "2.0"}},
+        {"file system or operating system of origin", {dos}},
+        {"minimum file system compatibility required", {dos}},
+        {"MS-DOS file attributes", {"(20 hex) arc"}},
+        {"non-MSDOS external file attributes", {"000000 hex"}},
+        {"file security status", {"not encrypted"}},
+    };
+    for (const ZipEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        for (const auto& [label, accepted] : windows) {
+            const auto given = entry.fields.find(label);
+            EXPECT_TRUE(given != entry.fields.end() && accepted.contains(given->second))
+                << label << ": " << (given == entry.fields.end() ? "(not given)" : given->second);
+        }
+        for (const auto& [label, value] : entry.fields) {
+            EXPECT_NE(label, "Unix file attributes")
+                << "Unix's permission bits, which unzip applies: " << label << " " << value;
+        }
+    }
+
+    const testsupport::TempDir dir = workDir("readers");
+    unpackZip(dir);
+    for (const std::string& name : testsupport::linesOf(zipListing())) {
+        const fs::path file = dir.path() / name;
+        ASSERT_TRUE(fs::is_regular_file(file)) << name;
+        const fs::perms mode = fs::status(file).permissions();
+        EXPECT_EQ(mode & (fs::perms::owner_read | fs::perms::owner_write),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name << " unpacks without its owner's reading and writing";
+    }
 }
 
 // What README.txt says of the zip's own layout holds: every file it names
