@@ -768,15 +768,20 @@ std::string withLineFeeds(std::string text) {
     return text;
 }
 
-// Whether the text holds the lines given whole: from the start of a line to the end of one.
+// Whether the text holds the lines given whole: from the start of a line to
+// the end of the last one, its line feed included, so that a copy cut short
+// anywhere, at its last line's end too, is not held. Blank lines after the
+// last are no part of the lines.
 bool holdsLines(const std::string& text, std::string lines) {
-    while (!lines.empty() && lines.back() == '\n') {
+    while (lines.ends_with("\n\n")) {
         lines.pop_back();
+    }
+    if (!lines.ends_with('\n')) {
+        lines += '\n';
     }
     for (std::size_t at = text.find(lines); at != std::string::npos;
          at = text.find(lines, at + 1)) {
-        const std::size_t end = at + lines.size();
-        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) {
+        if (at == 0 || text[at - 1] == '\n') {
             return true;
         }
     }
@@ -805,12 +810,12 @@ std::string packageLinkedFor(const std::string& compiler, const std::string& lib
 }
 
 // Each notice holds the whole texts it owes, as their sources state them, not
-// a part: freeglut's COPYING; the GCC Runtime Library Exception as the
-// compiler's package's copyright file states it, and the GPL version 3 it
-// refers to from Debian's common licences; of the mingw-w64 runtime's package's
-// copyright file every paragraph for all its files (Files: *) or for the C
-// runtime's (mingw-w64-crt/), with the stand-alone paragraph of every licence
-// they name, each paragraph whole and as it stands, and no other.
+// a part, each to the end of its last line: freeglut's COPYING; the GCC Runtime
+// Library Exception as the compiler's package's copyright file states it, and
+// the GPL version 3 it refers to from Debian's common licences; of the mingw-w64 runtime's
+// package's copyright file every paragraph for all its files (Files: *) or for the C runtime's
+// (mingw-w64-crt/), with the stand-alone paragraph of every licence they name, each paragraph whole
+// and as it stands, and no other.
 TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
     const testsupport::TempDir dir = workDir("whole");
     unpackZip(dir);
@@ -818,6 +823,11 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
         return withLineFeeds(readFile(dir.path() / "licenses" / name));
     };
     const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+    // Every notice ends with a whole line: a copy cut short of its last line's
+    // end is no whole text, whatever the paragraphs before it hold.
+    for (const char* name : {"freeglut.txt", "mingw-w64-runtime.txt", "gcc-runtime.txt"}) {
+        EXPECT_TRUE(notice(name).ends_with('\n')) << name << " ends within a line";
+    }
 
     const fs::path copying = freeglutSource() / "COPYING";
     ASSERT_TRUE(fs::is_regular_file(copying)) << copying;
