@@ -471,11 +471,52 @@ std::string capitalised(std::string text) {
     return text;
 }
 
+// The words a desktop offers the program under: its generic name and its
+// search keywords name nothing it does not have. Each word of GenericName
+// ("3D Shape Viewer") is one of the description's (debian/control's synopsis:
+// a viewer, of shapes) or the dimension of the entry's category 3DGraphics;
+// each keyword is a shape of the shape menu, a word of the description (OpenGL,
+// GLUT), or that dimension. A shape the viewer does not have, a library it
+// does not use or another kind of program fails.
+void expectDesktopWordsTrue(std::map<std::string, std::string>& entry,
+                            const std::string& description) {
+    std::set<std::string> known;
+    for (const std::string& word : split(lowercase(description), ' ')) {
+        known.insert(word);
+        if (word.ends_with('s')) {
+            known.insert(word.substr(0, word.size() - 1)); // "shapes": a shape
+        }
+    }
+    std::set<std::string> keywords = known;
+    for (const menutree::Entry& shape : menutree::SHAPES) {
+        keywords.insert(lowercase(shape.label));
+    }
+    const std::vector<std::string> categories = split(entry["Categories"], ';');
+    if (std::find(categories.begin(), categories.end(), "3DGraphics") != categories.end()) {
+        known.insert("3d");
+        keywords.insert("3d");
+    }
+    const std::vector<std::string> generic = split(entry["GenericName"], ' ');
+    EXPECT_FALSE(generic.empty()) << "no GenericName";
+    for (const std::string& word : generic) {
+        EXPECT_TRUE(known.contains(lowercase(word)))
+            << "GenericName=" << entry["GenericName"] << ": \"" << word
+            << "\" is no word of the description \"" << description << "\"";
+    }
+    const std::vector<std::string> given = split(entry["Keywords"], ';');
+    EXPECT_FALSE(given.empty()) << "no Keywords";
+    for (const std::string& keyword : given) {
+        EXPECT_TRUE(keywords.contains(lowercase(keyword)))
+            << "Keywords=" << entry["Keywords"] << ": \"" << keyword
+            << "\" is no shape of the shape menu nor a word of the description";
+    }
+}
+
 // What the metainfo, the desktop entry and debian/control say of the program in
 // their prose: the shapes, their count and names, the overlay's lines and the
-// counter's step, as the menu tree and the program's constants have them, and
-// the menu's entries in the metainfo's list, each starting with its label in
-// the main menu's order.
+// counter's step, as the menu tree and the program's constants have them, the
+// menu's entries in the metainfo's list, each starting with its label in the
+// main menu's order, and the desktop entry's generic name and keywords.
 void expectProseTrue(const fs::path& usr, const Facts& facts) {
     const std::string metainfo =
         std::regex_replace(readFile(usr / "share/metainfo" / (facts.appId + ".metainfo.xml")),
@@ -486,8 +527,9 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     const std::string about = asProse(fromXml(description[1]));
     const std::vector<std::string> summary = elementTexts(metainfo, "summary");
     ASSERT_EQ(summary.size(), 1U);
-    const std::string comment = desktopEntryKeys(
-        readFile(usr / "share/applications" / (facts.appId + ".desktop")))["Comment"];
+    std::map<std::string, std::string> entry =
+        desktopEntryKeys(readFile(usr / "share/applications" / (facts.appId + ".desktop")));
+    const std::string comment = entry["Comment"];
     const std::string control = field(facts.control[1], "Description");
     const std::string shortDescription = firstLine(control);
     const std::string longDescription = asProse(
@@ -502,6 +544,9 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     } statements[] = {
         {"the metainfo's summary", summary[0], "GLUT's " + count + " shapes"},
         {"the desktop entry's comment", comment, "GLUT's " + count + " shapes"},
+        // The menu opens on the right mouse button, where the end-to-end tests
+        // open it and the Windows README says it is.
+        {"the desktop entry's comment", comment, "pick them from a right-click menu"},
         {"debian/control's short description", shortDescription, "the " + count + " GLUT shapes"},
         {"the metainfo's description", about,
          facts.name + " shows one of the shapes that GLUT draws: " + shapesInASentence(" or the ") +
@@ -533,6 +578,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     }
     EXPECT_EQ(listed, menutree::labels(menutree::MAIN))
         << "the metainfo's list of the menu's entries";
+
+    expectDesktopWordsTrue(entry, shortDescription);
 }
 
 // The manual's header, NAME and SYNOPSIS: the command's page, in the section it
