@@ -356,7 +356,10 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
 // files where the checkout is no clone, as in a root of another release), an
 // unpacked tarball of that clone, the unpacked source package itself, and each
 // of them holding what builds leave behind: a preset's build, the files a
-// refused build in the source folder leaves, and dpkg-buildpackage's in the tree.
+// refused build in the source folder leaves, and dpkg-buildpackage's in the tree;
+// and each of the three lying inside another, unrelated repository whose
+// .gitignore would ignore some of the project's files, with the temporary
+// files inside that repository, or inside the tree itself.
 const char* const SOURCE_TREES = R"sh(
 set -eu
 source=$1 work=$2 tools=$3
@@ -385,6 +388,24 @@ done
 for tree in archive unpacked clone-built archive-built unpacked-built; do
     "$tools/debian-package" --source-only "$work/$tree" "$work/made/$tree" >/dev/null
     echo "$tree"
+done
+# The same trees inside another, unrelated repository, whose .gitignore would
+# ignore some of the project's files, with TMPDIR inside that repository, and
+# then inside the tree itself, where nothing ignores it.
+outer=$work/outer
+git init -q "$outer"
+printf '%s\n' '*.png' '*.in' '*.cpp' 'debian/' 'release/' 'tmp/' >"$outer/.gitignore"
+git -C "$outer" add .gitignore
+git -C "$outer" -c user.name=test -c user.email=test@example.org commit -q -m outer
+mkdir "$outer/tmp"
+for tree in clone archive unpacked; do
+    cp -a "$work/$tree" "$outer/$tree"
+    TMPDIR=$outer/tmp "$tools/debian-package" --source-only "$outer/$tree" "$work/made/outer-$tree" >/dev/null
+    echo "outer-$tree"
+    mkdir "$outer/$tree/tmp"
+    TMPDIR=$outer/$tree/tmp "$tools/debian-package" --source-only "$outer/$tree" \
+        "$work/made/outer-$tree-tmpdir" >/dev/null
+    echo "outer-$tree-tmpdir"
 done
 )sh";
 
