@@ -317,28 +317,76 @@ std::string utf16(const std::string& text) {
     return wide;
 }
 
-// The value of a string of the version resource's StringFileInfo: after its
-// key and the key's end, the padding to the next four bytes, then UTF-16 to a NUL.
-std::string versionString(const std::string& exe, const std::string& key) {
-    std::size_t at = exe.find(utf16(key) + std::string(2, '\0'));
-    if (at == std::string::npos) {
-        return "(no " + key + ")";
-    }
-    at += 2 * key.size() + 2;
-    while (at + 1 < exe.size() && exe[at] == '\0' && exe[at + 1] == '\0') {
-        at += 2;
-    }
-    std::string value;
-    for (; at + 1 < exe.size() && (exe[at] != '\0' || exe[at + 1] != '\0'); at += 2) {
-        value += exe[at];
-    }
-    return value;
-}
-
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
     return text;
+}
+
+// What the Windows program's PE headers and version resource say, as Debian's
+// pefile reads them (release/pe-facts.py): the COFF header's symbol table and
+// flags, the size and records of its debug directory (each a type, and for
+// CodeView the PDB path it names), VS_FIXEDFILEINFO's numbers, and the
+// version resource's key, string tables, strings and translations; and its
+// sections, as binutils' objdump names them, a long name ("/4") as the string
+// table of the COFF symbols gives it.
+struct WindowsProgram {
+    std::map<std::string, std::uint32_t> numbers; // by the structures' own field names
+    std::vector<std::string> debugRecords;
+    std::vector<std::string> versionInfo; // VS_VERSIONINFO's keys: one, VS_VERSION_INFO
+    std::vector<std::string> tables, translations;
+    std::map<std::string, std::string> strings;
+    std::vector<std::string> sections;
+
+    // A number, or a failure of the test that names it: none is optional.
+    std::uint32_t number(const std::string& name) const {
+        const auto found = numbers.find(name);
+        if (found == numbers.end()) {
+            ADD_FAILURE() << "pefile gives no " << name;
+            return 0;
+        }
+        return found->second;
+    }
+};
+
+WindowsProgram readProgram(const fs::path& exe) {
+    const testsupport::CommandResult read = testsupport::runCommand(
+        {"/usr/bin/python3", (SOURCE_DIR / "release/pe-facts.py").string(), exe.string()}, "");
+    if (read.status.code != 0) {
+        throw std::runtime_error("pefile cannot read " + exe.string() + ": " + read.err);
+    }
+    WindowsProgram program;
+    for (const std::string& line : testsupport::linesOf(read.out)) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');) {
+            fields.push_back(field);
+        }
+        const std::string kind = fields.empty() ? "" : fields[0];
+        if (kind == "number" && fields.size() == 3) {
+            program.numbers[fields[1]] = static_cast<std::uint32_t>(std::stoul(fields[2]));
+        } else if (kind == "debug-record" && fields.size() == 2) {
+            program.debugRecords.push_back(fields[1]);
+        } else if (kind == "version-info" && fields.size() == 2) {
+            program.versionInfo.push_back(fields[1]);
+        } else if (kind == "string-table" && fields.size() == 2) {
+            program.tables.push_back(fields[1]);
+        } else if (kind == "string" && fields.size() == 3) {
+            program.strings[fields[1]] = fields[2];
+        } else if (kind == "translation" && fields.size() == 2) {
+            program.translations.push_back(fields[1]);
+        } else {
+            throw std::runtime_error("pe-facts.py: a line of no known kind: " + line);
+        }
+    }
+    // objdump -h: a line a section, its index, then its name.
+    const std::string headers = shellOutput("x86_64-w64-mingw32-objdump -h " + quoted(exe));
+    const std::regex section(R"(\n +[0-9]+ (\S+) +[0-9a-f]{8} )");
+    for (auto it = std::sregex_iterator(headers.begin(), headers.end(), section);
+         it != std::sregex_iterator(); ++it) {
+        program.sections.push_back((*it)[1]);
+    }
+    return program;
 }
 
 // Every version number the Windows program and its zip state is the project's:
@@ -351,21 +399,24 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     ASSERT_TRUE(fs::exists(ZIP)) << "no zip named by the project's version: " << ZIP;
     const testsupport::TempDir dir = workDir("version");
     unpackZip(dir);
-    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const WindowsProgram program = readProgram(dir.path() / "quelvane.exe");
 
     // VS_FIXEDFILEINFO: its signature, the structure's version, then the file's
     // and the product's version, most significant half first.
-    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
-    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 4)), hex(0x00010000)) << "dwStrucVersion";
+    ASSERT_EQ(hex(program.number("Signature")), hex(0xfeef04bd)) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(program.number("StrucVersion")), hex(0x00010000)) << "dwStrucVersion";
     const std::uint32_t high = major << 16 | minor, low = patch << 16;
-    EXPECT_EQ(hex(littleEndian32(exe, info + 8)), hex(high)) << "dwFileVersionMS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 12)), hex(low)) << "dwFileVersionLS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 16)), hex(high)) << "dwProductVersionMS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 20)), hex(low)) << "dwProductVersionLS";
+    EXPECT_EQ(hex(program.number("FileVersionMS")), hex(high)) << "dwFileVersionMS";
+    EXPECT_EQ(hex(program.number("FileVersionLS")), hex(low)) << "dwFileVersionLS";
+    EXPECT_EQ(hex(program.number("ProductVersionMS")), hex(high)) << "dwProductVersionMS";
+    EXPECT_EQ(hex(program.number("ProductVersionLS")), hex(low)) << "dwProductVersionLS";
 
-    EXPECT_EQ(versionString(exe, "FileVersion"), VERSION);
-    EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
+    const auto string = [&](const std::string& key) {
+        const auto found = program.strings.find(key);
+        return found == program.strings.end() ? "(no " + key + ")" : found->second;
+    };
+    EXPECT_EQ(string("FileVersion"), VERSION);
+    EXPECT_EQ(string("ProductVersion"), VERSION);
 
     const std::vector<std::string> readme =
         testsupport::linesOf(readFile(dir.path() / "README.txt"));
@@ -373,46 +424,6 @@ TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     const std::string title = std::string(QUELVANE_NAME) + " " + VERSION + " for Windows";
     EXPECT_EQ(readme[0], title + "\r");
     EXPECT_EQ(readme[1], std::string(title.size(), '=') + "\r") << "the title's underline";
-}
-
-// A node of the version resource (VS_VERSIONINFO and what it holds): a length,
-// the length of its value, its kind (1 for text), a key in UTF-16, then the
-// value and the child nodes, each part starting on a four-byte boundary of
-// the resource.
-struct VersionNode {
-    std::string key;
-    std::string value; // a text value as it reads, or the bytes of a binary one
-    std::vector<VersionNode> children;
-    std::size_t length = 0;
-};
-
-VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at) {
-    const auto aligned = [&](std::size_t offset) {
-        return root + ((offset - root + 3) & ~std::size_t{3});
-    };
-    VersionNode node;
-    node.length = littleEndian16(exe, at);
-    const std::size_t valueLength = littleEndian16(exe, at + 2);
-    const bool text = littleEndian16(exe, at + 4) == 1;
-    std::size_t next = at + 6;
-    for (; littleEndian16(exe, next) != 0; next += 2) {
-        node.key += exe.at(next);
-    }
-    next = aligned(next + 2);
-    if (text) {
-        for (std::size_t i = 0; i < valueLength && littleEndian16(exe, next + 2 * i) != 0; ++i) {
-            node.value += exe.at(next + 2 * i);
-        }
-        next += 2 * valueLength;
-    } else {
-        node.value = exe.substr(next, valueLength);
-        next += valueLength;
-    }
-    for (next = aligned(next); next < at + node.length;
-         next = aligned(next + node.children.back().length)) {
-        node.children.push_back(versionNode(exe, root, next));
-    }
-    return node;
 }
 
 // Every string the version resource gives, field by field, is the project's:
@@ -424,30 +435,12 @@ VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at
 TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     const testsupport::TempDir dir = workDir("resource");
     unpackZip(dir);
-    const std::string exe = readFile(dir.path() / "quelvane.exe");
-    const std::size_t root = exe.find(utf16("VS_VERSION_INFO"));
-    ASSERT_NE(root, std::string::npos) << "no version resource";
-    const VersionNode info = versionNode(exe, root - 6, root - 6);
-    ASSERT_EQ(info.key, "VS_VERSION_INFO");
-
-    std::map<std::string, std::string> strings;
-    std::vector<std::string> tables, translations;
-    for (const VersionNode& block : info.children) {
-        for (const VersionNode& child : block.children) {
-            if (block.key == "StringFileInfo") {
-                tables.push_back(child.key);
-                for (const VersionNode& string : child.children) {
-                    strings[string.key] = string.value;
-                }
-            } else if (block.key == "VarFileInfo" && child.key == "Translation" &&
-                       child.value.size() == 4) {
-                char code[9];
-                std::snprintf(code, sizeof code, "%04X%04X", littleEndian16(child.value, 0),
-                              littleEndian16(child.value, 2));
-                translations.emplace_back(code);
-            }
-        }
-    }
+    const WindowsProgram resource = readProgram(dir.path() / "quelvane.exe");
+    ASSERT_EQ(resource.versionInfo, std::vector<std::string>{"VS_VERSION_INFO"})
+        << "no version resource";
+    const std::map<std::string, std::string>& strings = resource.strings;
+    const std::vector<std::string>& tables = resource.tables;
+    const std::vector<std::string>& translations = resource.translations;
     EXPECT_EQ(tables, translations)
         << "the string table is not of the language its translation names";
 
@@ -470,91 +463,14 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     };
     EXPECT_EQ(strings, expected);
     EXPECT_TRUE(fs::exists(dir.path() / program)) << "the zip's program is not " << program;
-    const std::string description = strings["FileDescription"];
+    const std::string description =
+        strings.contains("FileDescription") ? strings.at("FileDescription") : "";
     for (const std::string& words :
          {"the " + release::countWords(menutree::SHAPES.size()) + " GLUT shapes",
           std::string("OpenGL ")}) {
         EXPECT_NE(description.find(words), std::string::npos)
             << "the description does not say \"" << words << "\": " << description;
     }
-}
-
-// What a PE file's headers say it carries beside its code and data: the COFF
-// header's symbol table and flags, its sections, and the records of its debug
-// directory (each a type, and for CodeView the PDB path it names).
-struct PeHeaders {
-    std::uint32_t symbolTable = 0; // PointerToSymbolTable: 0 when there is none
-    std::uint32_t symbols = 0;     // NumberOfSymbols
-    std::uint16_t characteristics = 0;
-    std::vector<std::string> sections; // names, a long one ("/4") as the string table gives it
-    std::uint32_t debugDirectorySize = 0;
-    std::vector<std::string> debugRecords;
-};
-
-PeHeaders peHeaders(const std::string& exe) {
-    PeHeaders pe;
-    const std::size_t header = littleEndian32(exe, 0x3c);
-    if (exe.compare(header, 4, std::string("PE\0\0", 4)) != 0) {
-        throw std::runtime_error("no PE signature");
-    }
-    const std::size_t coff = header + 4;
-    const int sectionCount = littleEndian16(exe, coff + 2);
-    pe.symbolTable = littleEndian32(exe, coff + 8);
-    pe.symbols = littleEndian32(exe, coff + 12);
-    const std::size_t optionalSize = littleEndian16(exe, coff + 16);
-    pe.characteristics = littleEndian16(exe, coff + 18);
-    const std::size_t optional = coff + 20;
-    if (littleEndian16(exe, optional) != 0x20b) {
-        throw std::runtime_error("not a PE32+ file");
-    }
-    // The data directories of PE32+ from offset 112, the debug directory the seventh.
-    const std::uint32_t directories = littleEndian32(exe, optional + 108);
-    std::uint32_t debugAddress = 0;
-    if (directories > 6) {
-        debugAddress = littleEndian32(exe, optional + 112 + 6 * 8);
-        pe.debugDirectorySize = littleEndian32(exe, optional + 112 + 6 * 8 + 4);
-    }
-    // The string table of long section names follows the symbol table's 18-byte entries.
-    const std::size_t strings = pe.symbolTable + std::size_t{18} * pe.symbols;
-    struct Mapping {
-        std::uint32_t address, size, offset;
-    };
-    std::vector<Mapping> mappings;
-    for (int i = 0; i < sectionCount; ++i) {
-        const std::size_t at = optional + optionalSize + std::size_t{40} * i;
-        std::string name = exe.substr(at, 8);
-        name = name.substr(0, name.find('\0'));
-        if (name.starts_with('/') && pe.symbolTable != 0) {
-            const std::size_t offset = strings + std::stoul(name.substr(1));
-            name += " (" + std::string(exe.c_str() + offset) + ")";
-        }
-        pe.sections.push_back(name);
-        mappings.push_back({littleEndian32(exe, at + 12), littleEndian32(exe, at + 16),
-                            littleEndian32(exe, at + 20)});
-    }
-    // IMAGE_DEBUG_DIRECTORY entries of 28 bytes: the type at 12, the data's file
-    // offset at 24; CodeView data is "RSDS", a GUID, an age and the PDB's path.
-    for (std::uint32_t entry = 0; entry + 28 <= pe.debugDirectorySize; entry += 28) {
-        std::size_t at = std::string::npos;
-        for (const Mapping& mapping : mappings) {
-            if (debugAddress + entry >= mapping.address &&
-                debugAddress + entry < mapping.address + mapping.size) {
-                at = mapping.offset + (debugAddress + entry - mapping.address);
-            }
-        }
-        if (at == std::string::npos) {
-            pe.debugRecords.push_back("a record outside every section");
-            continue;
-        }
-        const std::uint32_t type = littleEndian32(exe, at + 12);
-        const std::size_t data = littleEndian32(exe, at + 24);
-        std::string record = "type " + std::to_string(type);
-        if (type == 2 && exe.compare(data, 4, "RSDS") == 0) {
-            record += " (CodeView, PDB path \"" + std::string(exe.c_str() + data + 24) + "\")";
-        }
-        pe.debugRecords.push_back(record);
-    }
-    return pe;
 }
 
 // quelvane.exe ships as a release build (the windows preset's Release, linked
@@ -567,13 +483,13 @@ TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
     const testsupport::TempDir dir = workDir("release");
     unpackZip(dir);
     const std::string exe = readFile(dir.path() / "quelvane.exe");
-    const PeHeaders pe = peHeaders(exe);
+    const WindowsProgram pe = readProgram(dir.path() / "quelvane.exe");
 
-    EXPECT_EQ(pe.symbols, 0u) << "a COFF symbol table";
-    EXPECT_EQ(pe.symbolTable, 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.number("NumberOfSymbols"), 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.number("PointerToSymbolTable"), 0u) << "a COFF symbol table";
     // The linker marks a file stripped of line numbers, local symbols and debug information.
     constexpr std::uint16_t STRIPPED = 0x0004 | 0x0008 | 0x0200;
-    EXPECT_EQ(hex(pe.characteristics & STRIPPED), hex(STRIPPED)) << "not marked stripped";
+    EXPECT_EQ(hex(pe.number("Characteristics") & STRIPPED), hex(STRIPPED)) << "not marked stripped";
 
     // The sections GNU ld gives a mingw-w64 program: code, data, read-only data,
     // unwind tables, zeroed data, imports, the C runtime's start-up tables,
@@ -591,18 +507,17 @@ TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
     for (const std::string& record : pe.debugRecords) {
         records += "\n  " + record;
     }
-    EXPECT_EQ(pe.debugDirectorySize, 0u) << "a debug directory:" << records;
+    EXPECT_EQ(pe.number("DebugDirectorySize"), 0u) << "a debug directory:" << records;
 
     // VS_FIXEDFILEINFO's dwFileFlagsMask and dwFileFlags: every flag Windows
     // knows is meant (VS_FFI_FILEFLAGSMASK), and none is set; nor is there a
     // string that names a private or special build.
-    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
-    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 24)), hex(0x3f)) << "dwFileFlagsMask";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 28)), hex(0)) << "dwFileFlags";
+    ASSERT_EQ(hex(pe.number("Signature")), hex(0xfeef04bd)) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(pe.number("FileFlagsMask")), hex(0x3f)) << "dwFileFlagsMask";
+    EXPECT_EQ(hex(pe.number("FileFlags")), hex(0)) << "dwFileFlags";
     for (const char* key : {"PrivateBuild", "SpecialBuild"}) {
-        EXPECT_EQ(exe.find(utf16(key)), std::string::npos)
-            << key << ": " << versionString(exe, key);
+        EXPECT_FALSE(pe.strings.contains(key)) << key << ": " << pe.strings.at(key);
+        EXPECT_EQ(exe.find(utf16(key)), std::string::npos) << key << " in the program's bytes";
     }
 }
 
