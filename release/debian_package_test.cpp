@@ -443,8 +443,12 @@ bool installedHere(const std::string& name) {
 }
 
 // The package names of debian/tests/control's Depends, an entry's alternatives
-// side by side; autopkgtest's own "@" entries left out.
+// side by side. autopkgtest's "@" is the source's own binary packages, each an
+// entry of its own, as debian/control names them; its other "@" entries
+// (@builddeps@, say) are left out.
 std::vector<std::vector<std::string>> declaredTestDepends() {
+    const std::vector<release::ControlParagraph> control =
+        release::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
     std::vector<std::vector<std::string>> depends;
     for (const release::ControlParagraph& test :
          release::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
@@ -454,6 +458,14 @@ std::vector<std::vector<std::string>> declaredTestDepends() {
         }
         std::istringstream entries(*field);
         for (std::string entry; std::getline(entries, entry, ',');) {
+            std::string first;
+            std::istringstream(entry) >> first;
+            if (first == "@") {
+                for (std::size_t binary = 1; binary < control.size(); ++binary) {
+                    depends.push_back({control[binary].field("Package").value_or("")});
+                }
+                continue;
+            }
             std::vector<std::string> alternatives;
             std::istringstream names(entry);
             for (std::string alternative; std::getline(names, alternative, '|');) {
