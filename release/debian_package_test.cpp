@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -62,31 +61,10 @@ CommandResult bash(const std::string& script, const std::vector<std::string>& ar
     return runCommand(argv, "", timeout);
 }
 
-// Width and height from a PNG file's header chunk.
-std::pair<int, int> pngSize(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto word = [&](int at) {
-        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-    };
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << file;
-    return {word(16), word(20)};
-}
-
 // The sizes of the icons the source holds, as the pictures in data/icons/
 // themselves give them: every one must be installed.
 std::set<int> sourceIconSizes() {
-    std::set<int> sizes;
-    for (const fs::directory_entry& file : fs::directory_iterator(SOURCE_DIR / "data/icons")) {
-        if (file.path().extension() == ".png") {
-            const auto [width, height] = pngSize(file.path());
-            EXPECT_EQ(width, height) << file.path();
-            sizes.insert(width);
-        }
-    }
-    EXPECT_FALSE(sizes.empty()) << "no icon in data/icons";
-    return sizes;
+    return release::iconSizes(SOURCE_DIR / "data/icons");
 }
 
 // The metainfo names its developer with the <developer> element that AppStream
@@ -139,7 +117,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
-        EXPECT_EQ(pngSize(icon), std::make_pair(size, size));
+        EXPECT_EQ(release::pngSize(icon), std::make_pair(size, size));
         SCOPED_TRACE(icon.string());
         release::expectShapeOnTransparency(testsupport::readRgba(icon));
     }
@@ -378,7 +356,10 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
 // files where the checkout is no clone, as in a root of another release), an
 // unpacked tarball of that clone, the unpacked source package itself, and each
 // of them holding what builds leave behind: a preset's build, the files a
-// refused build in the source folder leaves, and dpkg-buildpackage's in the tree.
+// refused build in the source folder leaves, and dpkg-buildpackage's in the tree;
+// and each of the three lying inside another, unrelated repository whose
+// .gitignore would ignore some of the project's files, with the temporary
+// files inside that repository, or inside the tree itself.
 const char* const SOURCE_TREES = R"sh(
 set -eu
 source=$1 work=$2 tools=$3
@@ -407,6 +388,24 @@ done
 for tree in archive unpacked clone-built archive-built unpacked-built; do
     "$tools/debian-package" --source-only "$work/$tree" "$work/made/$tree" >/dev/null
     echo "$tree"
+done
+# The same trees inside another, unrelated repository, whose .gitignore would
+# ignore some of the project's files, with TMPDIR inside that repository, and
+# then inside the tree itself, where nothing ignores it.
+outer=$work/outer
+git init -q "$outer"
+printf '%s\n' '*.png' '*.in' '*.cpp' 'debian/' 'release/' 'tmp/' >"$outer/.gitignore"
+git -C "$outer" add .gitignore
+git -C "$outer" -c user.name=test -c user.email=test@example.org commit -q -m outer
+mkdir "$outer/tmp"
+for tree in clone archive unpacked; do
+    cp -a "$work/$tree" "$outer/$tree"
+    TMPDIR=$outer/tmp "$tools/debian-package" --source-only "$outer/$tree" "$work/made/outer-$tree" >/dev/null
+    echo "outer-$tree"
+    mkdir "$outer/$tree/tmp"
+    TMPDIR=$outer/$tree/tmp "$tools/debian-package" --source-only "$outer/$tree" \
+        "$work/made/outer-$tree-tmpdir" >/dev/null
+    echo "outer-$tree-tmpdir"
 done
 )sh";
 
@@ -444,8 +443,12 @@ bool installedHere(const std::string& name) {
 }
 
 // The package names of debian/tests/control's Depends, an entry's alternatives
-// side by side; autopkgtest's own "@" entries left out.
+// side by side. autopkgtest's "@" is the source's own binary packages, each an
+// entry of its own, as debian/control names them; its other "@" entries
+// (@builddeps@, say) are left out.
 std::vector<std::vector<std::string>> declaredTestDepends() {
+    const std::vector<release::ControlParagraph> control =
+        release::controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
     std::vector<std::vector<std::string>> depends;
     for (const release::ControlParagraph& test :
          release::controlParagraphs(readFile(SOURCE_DIR / "debian/tests/control"))) {
@@ -455,6 +458,14 @@ std::vector<std::vector<std::string>> declaredTestDepends() {
         }
         std::istringstream entries(*field);
         for (std::string entry; std::getline(entries, entry, ',');) {
+            std::string first;
+            std::istringstream(entry) >> first;
+            if (first == "@") {
+                for (std::size_t binary = 1; binary < control.size(); ++binary) {
+                    depends.push_back({control[binary].field("Package").value_or("")});
+                }
+                continue;
+            }
             std::vector<std::string> alternatives;
             std::istringstream names(entry);
             for (std::string alternative; std::getline(names, alternative, '|');) {

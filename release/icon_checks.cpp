@@ -6,9 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <utility>
 
 namespace release {
+
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto word = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG") << file;
+    return {word(16), word(20)};
+}
+
+std::set<int> iconSizes(const std::filesystem::path& dir) {
+    std::set<int> sizes;
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(dir)) {
+        if (file.path().extension() == ".png") {
+            const auto [width, height] = pngSize(file.path());
+            EXPECT_EQ(width, height) << file.path();
+            sizes.insert(width);
+        }
+    }
+    EXPECT_FALSE(sizes.empty()) << "no icon in " << dir;
+    return sizes;
+}
 
 void expectShapeOnTransparency(const testsupport::RgbaImage& icon) {
     ASSERT_GT(icon.width, 0);

@@ -11,8 +11,10 @@
 #include "menu_tree.h"
 #include "overlay.h"
 #include "process.h"
+#include "prose.h"
 #include "state/viewer_state.h"
 #include "text_file.h"
+#include "viewer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +253,11 @@ void readFacts(Facts& facts) {
     EXPECT_EQ(firstLine(readFile(SOURCE_DIR / "README.md")), "# " + facts.name);
     EXPECT_EQ(lowercase(facts.name), QUELVANE_PROJECT_NAME);
     EXPECT_TRUE(std::string(WINDOW_TITLE).starts_with(facts.name + " (")) << WINDOW_TITLE;
-    EXPECT_EQ(std::string(CREDITS_TEXT), "\nAuteur: " + facts.author + "\n" + facts.address + "\n");
+    // The credits as the end-to-end tests expect the program to print them, a
+    // literal of the tests' own: the program's CREDITS_TEXT is made of these
+    // same two facts, and could only disagree with them if both were edited.
+    EXPECT_EQ(std::string(e2e::CREDITS), "\nAuteur: " + facts.author + "\n" + facts.address + "\n")
+        << "the credits the program prints do not name CMake's author and home page";
 
     const std::string licenceTitle = firstLine(readFile(SOURCE_DIR / "LICENSE"));
     const auto licence = std::find_if(std::begin(LICENCES), std::end(LICENCES),
@@ -283,6 +289,11 @@ void expectDebianFilesTrue(const Facts& facts) {
     EXPECT_EQ(field(facts.control[0], "Source"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
+    // The project's one description, which Debian's format keeps literal in
+    // debian/control as the package's synopsis: CMake's, which the manual, the
+    // Windows README and version resource take, is the same words.
+    EXPECT_EQ(QUELVANE_DESCRIPTION, firstLine(field(facts.control[1], "Description")))
+        << "CMake's project DESCRIPTION is not debian/control's synopsis";
     // The author, by name and address, maintains the package and made its release.
     const std::string maintainer = facts.author + " <" + facts.email + ">";
     EXPECT_EQ(field(facts.control[0], "Maintainer"), maintainer);
@@ -377,6 +388,11 @@ void expectMetainfoTrue(const fs::path& usr, const Facts& facts) {
     EXPECT_EQ(elementTexts(std::regex_replace(metainfo, DEVELOPER, ""), "name"),
               std::vector<std::string>{facts.name});
     EXPECT_EQ(developerName(metainfo), facts.author) << "the author in the credits";
+    // The developer's own reverse-DNS id, under which the application's id is one name.
+    const std::string developer = firstAttribute(metainfo, "developer", "id");
+    EXPECT_TRUE(!developer.empty() && facts.appId.starts_with(developer + ".") &&
+                facts.appId.find('.', developer.size() + 1) == std::string::npos)
+        << "the developer's id " << developer << " is not that of " << facts.appId;
 
     EXPECT_EQ(elementTexts(metainfo, "project_license"),
               std::vector<std::string>{facts.licence->spdx});
@@ -437,17 +453,6 @@ std::string stepWords(double step, bool many = false) {
     return "";
 }
 
-// A count as a sentence says it: "the nine shapes".
-std::string countWords(std::size_t count) {
-    constexpr const char* WORDS[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
-                                     "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-    if (count >= std::size(WORDS)) {
-        ADD_FAILURE() << "a count of " << count << " has no words here";
-        return "";
-    }
-    return WORDS[count];
-}
-
 // The shapes as a sentence lists them: "cube, sphere, ... or teapot", or with
 // another word before the last: "... or the teapot".
 std::string shapesInASentence(const std::string& beforeTheLast = " or ") {
@@ -466,11 +471,52 @@ std::string capitalised(std::string text) {
     return text;
 }
 
+// The words a desktop offers the program under: its generic name and its
+// search keywords name nothing it does not have. Each word of GenericName
+// ("3D Shape Viewer") is one of the description's (debian/control's synopsis:
+// a viewer, of shapes) or the dimension of the entry's category 3DGraphics;
+// each keyword is a shape of the shape menu, a word of the description (OpenGL,
+// GLUT), or that dimension. A shape the viewer does not have, a library it
+// does not use or another kind of program fails.
+void expectDesktopWordsTrue(std::map<std::string, std::string>& entry,
+                            const std::string& description) {
+    std::set<std::string> known;
+    for (const std::string& word : split(lowercase(description), ' ')) {
+        known.insert(word);
+        if (word.ends_with('s')) {
+            known.insert(word.substr(0, word.size() - 1)); // "shapes": a shape
+        }
+    }
+    std::set<std::string> keywords = known;
+    for (const menutree::Entry& shape : menutree::SHAPES) {
+        keywords.insert(lowercase(shape.label));
+    }
+    const std::vector<std::string> categories = split(entry["Categories"], ';');
+    if (std::find(categories.begin(), categories.end(), "3DGraphics") != categories.end()) {
+        known.insert("3d");
+        keywords.insert("3d");
+    }
+    const std::vector<std::string> generic = split(entry["GenericName"], ' ');
+    EXPECT_FALSE(generic.empty()) << "no GenericName";
+    for (const std::string& word : generic) {
+        EXPECT_TRUE(known.contains(lowercase(word)))
+            << "GenericName=" << entry["GenericName"] << ": \"" << word
+            << "\" is no word of the description \"" << description << "\"";
+    }
+    const std::vector<std::string> given = split(entry["Keywords"], ';');
+    EXPECT_FALSE(given.empty()) << "no Keywords";
+    for (const std::string& keyword : given) {
+        EXPECT_TRUE(keywords.contains(lowercase(keyword)))
+            << "Keywords=" << entry["Keywords"] << ": \"" << keyword
+            << "\" is no shape of the shape menu nor a word of the description";
+    }
+}
+
 // What the metainfo, the desktop entry and debian/control say of the program in
 // their prose: the shapes, their count and names, the overlay's lines and the
-// counter's step, as the menu tree and the program's constants have them, and
-// the menu's entries in the metainfo's list, each starting with its label in
-// the main menu's order.
+// counter's step, as the menu tree and the program's constants have them, the
+// menu's entries in the metainfo's list, each starting with its label in the
+// main menu's order, and the desktop entry's generic name and keywords.
 void expectProseTrue(const fs::path& usr, const Facts& facts) {
     const std::string metainfo =
         std::regex_replace(readFile(usr / "share/metainfo" / (facts.appId + ".metainfo.xml")),
@@ -481,8 +527,9 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     const std::string about = asProse(fromXml(description[1]));
     const std::vector<std::string> summary = elementTexts(metainfo, "summary");
     ASSERT_EQ(summary.size(), 1U);
-    const std::string comment = desktopEntryKeys(
-        readFile(usr / "share/applications" / (facts.appId + ".desktop")))["Comment"];
+    std::map<std::string, std::string> entry =
+        desktopEntryKeys(readFile(usr / "share/applications" / (facts.appId + ".desktop")));
+    const std::string comment = entry["Comment"];
     const std::string control = field(facts.control[1], "Description");
     const std::string shortDescription = firstLine(control);
     const std::string longDescription = asProse(
@@ -497,9 +544,13 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     } statements[] = {
         {"the metainfo's summary", summary[0], "GLUT's " + count + " shapes"},
         {"the desktop entry's comment", comment, "GLUT's " + count + " shapes"},
+        // The menu opens on the right mouse button, where the end-to-end tests
+        // open it and the Windows README says it is.
+        {"the desktop entry's comment", comment, "pick them from a right-click menu"},
         {"debian/control's short description", shortDescription, "the " + count + " GLUT shapes"},
         {"the metainfo's description", about,
-         "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
+         facts.name + " shows one of the shapes that GLUT draws: " + shapesInASentence(" or the ") +
+             "."},
         {"debian/control's description", longDescription,
          "one of the shapes that GLUT draws: " + shapesInASentence(" or the ") + "."},
         {"the metainfo's description", about, lines + " lines of text"},
@@ -527,6 +578,8 @@ void expectProseTrue(const fs::path& usr, const Facts& facts) {
     }
     EXPECT_EQ(listed, menutree::labels(menutree::MAIN))
         << "the metainfo's list of the menu's entries";
+
+    expectDesktopWordsTrue(entry, shortDescription);
 }
 
 // The manual's header, NAME and SYNOPSIS: the command's page, in the section it
@@ -570,8 +623,8 @@ void expectManualFactsTrue(const testsupport::ManualPage& page, const Facts& fac
         {"NAME", "the " + countWords(menutree::SHAPES.size()) + " GLUT shapes", "the shape menu"},
         {"DESCRIPTION",
          facts.command + " opens a window of " + width + " by " + height + " pixels titled \u201c" +
-             WINDOW_TITLE + "\u201d",
-         "the window startup.h opens"},
+             e2e::TITLE + "\u201d",
+         "the window the end-to-end tests find by its title"},
         {"DESCRIPTION", "one of the shapes that GLUT draws: " + shapesInASentence() + ".",
          "the shape menu"},
         {"DESCRIPTION",

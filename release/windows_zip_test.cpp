@@ -4,6 +4,8 @@
 #include "app/project_facts.h"
 #include "control_file.h"
 #include "icon_checks.h"
+#include "menu_tree.h"
+#include "prose.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -51,16 +53,26 @@ testsupport::TempDir workDir(const std::string& name) {
     return testsupport::TempDir(name, WORK);
 }
 
-// The zip unpacked in a folder of the test's own.
-void unpackZip(const testsupport::TempDir& dir) {
-    shellOutput("python3 -m zipfile -e " + quoted(ZIP) + " " + quoted(dir.path()));
+// The project's one description, as debian/control states it literally: the
+// package's synopsis.
+std::string debianSynopsis() {
+    const std::vector<ControlParagraph> control =
+        controlParagraphs(readFile(SOURCE_DIR / "debian/control"));
+    EXPECT_EQ(control.size(), 2u) << "debian/control: not a source and its one package";
+    return control.size() < 2
+               ? ""
+               : testsupport::firstLine(control[1].field("Description").value_or(""));
 }
 
-// The zip's entries, in their order, a line each.
+// The zip unpacked in a folder of the test's own, by Info-ZIP's unzip, as
+// users of Debian and of most other systems unpack it.
+void unpackZip(const testsupport::TempDir& dir) {
+    shellOutput("unzip -q " + quoted(ZIP) + " -d " + quoted(dir.path()));
+}
+
+// The zip's entries, in their order, a line each, as Info-ZIP's zipinfo lists them.
 std::string zipListing() {
-    return shellOutput("python3 -c 'import sys, zipfile; "
-                       "print(*zipfile.ZipFile(sys.argv[1]).namelist(), sep=\"\\n\")' " +
-                       quoted(ZIP));
+    return shellOutput("zipinfo -1 " + quoted(ZIP));
 }
 
 // --- The zip and the executable ---------------------------------------------------
@@ -97,6 +109,119 @@ TEST(WindowsZip, HoldsTheProgramItsLicencesAndWindowsText) {
     for (const char* topic : {"right mouse button", "Escape", "console window", "Exit (esc)",
                               "closes with the program", "the overlay's text"}) {
         EXPECT_NE(readme.find(topic), std::string::npos) << topic;
+    }
+    // What the program is, in the project's one description.
+    const std::string description = debianSynopsis();
+    EXPECT_TRUE(!description.empty() && readme.find(description) != std::string::npos)
+        << "README.txt does not describe the program as debian/control does: " << description;
+    // The licence by LICENSE's own title, as LICENSE.txt beside it has it.
+    const std::string licence = std::string(QUELVANE_NAME) + " is free software under the " +
+                                testsupport::firstLine(readFile(SOURCE_DIR / "LICENSE")) +
+                                " (LICENSE.txt)";
+    EXPECT_NE(readme.find(licence), std::string::npos) << licence;
+}
+
+// One entry of the zip's central directory as `zipinfo -v` describes it: its
+// name and each field by its label ("compression method", say). A label that
+// gives the field's number in brackets, "MS-DOS file attributes (20 hex)",
+// gives it before its value: "(20 hex) arc".
+struct ZipEntry {
+    std::string name;
+    std::map<std::string, std::string> fields;
+};
+
+std::vector<ZipEntry> zipEntries(const std::string& description) {
+    std::vector<ZipEntry> entries;
+    const std::regex field(R"(^  (\S[^:]*):\s+(.*?)\s*$)");
+    bool named = false;
+    for (const std::string& line : testsupport::linesOf(description)) {
+        std::smatch found;
+        if (line.starts_with("Central directory entry #")) {
+            entries.emplace_back();
+            named = false;
+        } else if (entries.empty() || line.empty() || line.starts_with("---")) {
+            continue;
+        } else if (!named) {
+            entries.back().name = line.substr(line.find_first_not_of(' '));
+            named = true;
+        } else if (std::regex_match(line, found, field)) {
+            std::string label = found[1], value = found[2];
+            if (const std::size_t open = label.rfind(" (");
+                label.ends_with(')') && open != 0 && open != std::string::npos) {
+                value = label.substr(open + 1) + " " + value;
+                label.resize(open);
+            }
+            entries.back().fields[label] = value;
+        }
+    }
+    return entries;
+}
+
+// The zip opens in the readers its users have: Windows' own (Explorer's
+// compressed folders) and Info-ZIP's unzip, on Debian and most other systems,
+// which refuse or mangle entries that Python's zipfile writes and reads
+// without a word. Info-ZIP's tools test every entry's data and describe its
+// fields, each of which must be as Windows' own zips have it:
+// - the compression method: stored or deflated, the two that every Windows
+//   reads; it cannot open bzip2, LZMA or the other methods zipfile can write;
+// - the version needed to extract: 2.0 at most, what deflate needs; a higher
+//   one names a feature (ZIP64, bzip2, LZMA, strong encryption) that the
+//   reader must have;
+// - the system the entry was made on: MS-DOS's, whose attributes Windows
+//   reads. unzip takes the permission bits of an entry made on Unix from the
+//   upper half of its external attributes, so that a Unix entry with mode 0
+//   unpacks unreadable, or one with the wrong bits unpacks so;
+// - the external attributes: the archive bit (20 hex) alone, as a file
+//   Windows has written has it, nothing in the upper half, which only other
+//   systems read; Windows takes the lower byte as the unpacked file's own, so
+//   a read-only (01), hidden (02), system (04) or folder (10) bit there makes
+//   the file so;
+// - no encryption, which would ask for a password.
+// unzip leaves every unpacked file readable and writable by its owner.
+TEST(WindowsZip, OpensInTheReadersWindowsAndOtherSystemsHave) {
+    const testsupport::CommandResult tested = testsupport::runCommand({"unzip", "-t", ZIP}, "");
+    EXPECT_EQ(tested.status.code, 0) << tested.out << tested.err;
+    EXPECT_NE(tested.out.find("\nNo errors detected in compressed data of "), std::string::npos)
+        << tested.out << tested.err;
+    EXPECT_EQ(tested.err, "");
+
+    const testsupport::CommandResult described =
+        testsupport::runCommand({"zipinfo", "-v", ZIP}, "");
+    ASSERT_EQ(described.status.code, 0) << described.err;
+    const std::vector<ZipEntry> entries = zipEntries(described.out);
+    ASSERT_EQ(entries.size(), testsupport::linesOf(zipListing()).size()) << described.out;
+    const std::string dos = "MS-DOS, OS/2 or NT FAT";
+    const std::map<std::string, std::set<std::string>> windows{
+        {"compression method", {"none (stored)", "deflated"}},
+        {"minimum software version required to extract", {"1.0", "2.0"}},
+        {"file system or operating system of origin", {dos}},
+        {"minimum file system compatibility required", {dos}},
+        {"MS-DOS file attributes", {"(20 hex) arc"}},
+        {"non-MSDOS external file attributes", {"000000 hex"}},
+        {"file security status", {"not encrypted"}},
+    };
+    for (const ZipEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        for (const auto& [label, accepted] : windows) {
+            const auto given = entry.fields.find(label);
+            EXPECT_TRUE(given != entry.fields.end() && accepted.contains(given->second))
+                << label << ": " << (given == entry.fields.end() ? "(not given)" : given->second);
+        }
+        for (const auto& [label, value] : entry.fields) {
+            EXPECT_NE(label, "Unix file attributes")
+                << "Unix's permission bits, which unzip applies: " << label << " " << value;
+        }
+    }
+
+    const testsupport::TempDir dir = workDir("readers");
+    unpackZip(dir);
+    for (const std::string& name : testsupport::linesOf(zipListing())) {
+        const fs::path file = dir.path() / name;
+        ASSERT_TRUE(fs::is_regular_file(file)) << name;
+        const fs::perms mode = fs::status(file).permissions();
+        EXPECT_EQ(mode & (fs::perms::owner_read | fs::perms::owner_write),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name << " unpacks without its owner's reading and writing";
     }
 }
 
@@ -194,131 +319,130 @@ std::string utf16(const std::string& text) {
     return wide;
 }
 
-// The value of a string of the version resource's StringFileInfo: after its
-// key and the key's end, the padding to the next four bytes, then UTF-16 to a NUL.
-std::string versionString(const std::string& exe, const std::string& key) {
-    std::size_t at = exe.find(utf16(key) + std::string(2, '\0'));
-    if (at == std::string::npos) {
-        return "(no " + key + ")";
-    }
-    at += 2 * key.size() + 2;
-    while (at + 1 < exe.size() && exe[at] == '\0' && exe[at + 1] == '\0') {
-        at += 2;
-    }
-    std::string value;
-    for (; at + 1 < exe.size() && (exe[at] != '\0' || exe[at + 1] != '\0'); at += 2) {
-        value += exe[at];
-    }
-    return value;
-}
-
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
     return text;
 }
 
+// What the Windows program's PE headers and version resource say, as Debian's
+// pefile reads them (release/pe-facts.py): the COFF header's symbol table and
+// flags, the size and records of its debug directory (each a type, and for
+// CodeView the PDB path it names), VS_FIXEDFILEINFO's numbers, and the
+// version resource's key, string tables, strings and translations; and its
+// sections, as binutils' objdump names them, a long name ("/4") as the string
+// table of the COFF symbols gives it.
+struct WindowsProgram {
+    std::map<std::string, std::uint32_t> numbers; // by the structures' own field names
+    std::vector<std::string> debugRecords;
+    std::vector<std::string> versionInfo; // VS_VERSIONINFO's keys: one, VS_VERSION_INFO
+    std::vector<std::string> tables, translations;
+    std::map<std::string, std::string> strings;
+    std::vector<std::string> sections;
+
+    // A number, or a failure of the test that names it: none is optional.
+    std::uint32_t number(const std::string& name) const {
+        const auto found = numbers.find(name);
+        if (found == numbers.end()) {
+            ADD_FAILURE() << "pefile gives no " << name;
+            return 0;
+        }
+        return found->second;
+    }
+};
+
+WindowsProgram readProgram(const fs::path& exe) {
+    const testsupport::CommandResult read = testsupport::runCommand(
+        {"/usr/bin/python3", (SOURCE_DIR / "release/pe-facts.py").string(), exe.string()}, "");
+    if (read.status.code != 0) {
+        throw std::runtime_error("pefile cannot read " + exe.string() + ": " + read.err);
+    }
+    WindowsProgram program;
+    for (const std::string& line : testsupport::linesOf(read.out)) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');) {
+            fields.push_back(field);
+        }
+        const std::string kind = fields.empty() ? "" : fields[0];
+        if (kind == "number" && fields.size() == 3) {
+            program.numbers[fields[1]] = static_cast<std::uint32_t>(std::stoul(fields[2]));
+        } else if (kind == "debug-record" && fields.size() == 2) {
+            program.debugRecords.push_back(fields[1]);
+        } else if (kind == "version-info" && fields.size() == 2) {
+            program.versionInfo.push_back(fields[1]);
+        } else if (kind == "string-table" && fields.size() == 2) {
+            program.tables.push_back(fields[1]);
+        } else if (kind == "string" && fields.size() == 3) {
+            program.strings[fields[1]] = fields[2];
+        } else if (kind == "translation" && fields.size() == 2) {
+            program.translations.push_back(fields[1]);
+        } else {
+            throw std::runtime_error("pe-facts.py: a line of no known kind: " + line);
+        }
+    }
+    // objdump -h: a line a section, its index, then its name.
+    const std::string headers = shellOutput("x86_64-w64-mingw32-objdump -h " + quoted(exe));
+    const std::regex section(R"(\n +[0-9]+ (\S+) +[0-9a-f]{8} )");
+    for (auto it = std::sregex_iterator(headers.begin(), headers.end(), section);
+         it != std::sregex_iterator(); ++it) {
+        program.sections.push_back((*it)[1]);
+    }
+    return program;
+}
+
 // Every version number the Windows program and its zip state is the project's:
 // the numbers Windows compares (VS_FIXEDFILEINFO), the strings Explorer shows,
-// the zip's name and README.txt's title.
+// the zip's name and README.txt's title, which its line of = underlines to its
+// last character whatever the version's length.
 TEST(WindowsZip, StatesTheProjectsVersionEverywhere) {
     unsigned major = 0, minor = 0, patch = 0;
     ASSERT_EQ(std::sscanf(VERSION.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << VERSION;
     ASSERT_TRUE(fs::exists(ZIP)) << "no zip named by the project's version: " << ZIP;
     const testsupport::TempDir dir = workDir("version");
     unpackZip(dir);
-    const std::string exe = readFile(dir.path() / "quelvane.exe");
+    const WindowsProgram program = readProgram(dir.path() / "quelvane.exe");
 
     // VS_FIXEDFILEINFO: its signature, the structure's version, then the file's
     // and the product's version, most significant half first.
-    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
-    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 4)), hex(0x00010000)) << "dwStrucVersion";
+    ASSERT_EQ(hex(program.number("Signature")), hex(0xfeef04bd)) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(program.number("StrucVersion")), hex(0x00010000)) << "dwStrucVersion";
     const std::uint32_t high = major << 16 | minor, low = patch << 16;
-    EXPECT_EQ(hex(littleEndian32(exe, info + 8)), hex(high)) << "dwFileVersionMS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 12)), hex(low)) << "dwFileVersionLS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 16)), hex(high)) << "dwProductVersionMS";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 20)), hex(low)) << "dwProductVersionLS";
+    EXPECT_EQ(hex(program.number("FileVersionMS")), hex(high)) << "dwFileVersionMS";
+    EXPECT_EQ(hex(program.number("FileVersionLS")), hex(low)) << "dwFileVersionLS";
+    EXPECT_EQ(hex(program.number("ProductVersionMS")), hex(high)) << "dwProductVersionMS";
+    EXPECT_EQ(hex(program.number("ProductVersionLS")), hex(low)) << "dwProductVersionLS";
 
-    EXPECT_EQ(versionString(exe, "FileVersion"), VERSION);
-    EXPECT_EQ(versionString(exe, "ProductVersion"), VERSION);
-
-    const std::string readme = readFile(dir.path() / "README.txt");
-    EXPECT_EQ(readme.substr(0, readme.find('\r')),
-              std::string(QUELVANE_NAME) + " " + VERSION + " for Windows");
-}
-
-// A node of the version resource (VS_VERSIONINFO and what it holds): a length,
-// the length of its value, its kind (1 for text), a key in UTF-16, then the
-// value and the child nodes, each part starting on a four-byte boundary of
-// the resource.
-struct VersionNode {
-    std::string key;
-    std::string value; // a text value as it reads, or the bytes of a binary one
-    std::vector<VersionNode> children;
-    std::size_t length = 0;
-};
-
-VersionNode versionNode(const std::string& exe, std::size_t root, std::size_t at) {
-    const auto aligned = [&](std::size_t offset) {
-        return root + ((offset - root + 3) & ~std::size_t{3});
+    const auto string = [&](const std::string& key) {
+        const auto found = program.strings.find(key);
+        return found == program.strings.end() ? "(no " + key + ")" : found->second;
     };
-    VersionNode node;
-    node.length = littleEndian16(exe, at);
-    const std::size_t valueLength = littleEndian16(exe, at + 2);
-    const bool text = littleEndian16(exe, at + 4) == 1;
-    std::size_t next = at + 6;
-    for (; littleEndian16(exe, next) != 0; next += 2) {
-        node.key += exe.at(next);
-    }
-    next = aligned(next + 2);
-    if (text) {
-        for (std::size_t i = 0; i < valueLength && littleEndian16(exe, next + 2 * i) != 0; ++i) {
-            node.value += exe.at(next + 2 * i);
-        }
-        next += 2 * valueLength;
-    } else {
-        node.value = exe.substr(next, valueLength);
-        next += valueLength;
-    }
-    for (next = aligned(next); next < at + node.length;
-         next = aligned(next + node.children.back().length)) {
-        node.children.push_back(versionNode(exe, root, next));
-    }
-    return node;
+    EXPECT_EQ(string("FileVersion"), VERSION);
+    EXPECT_EQ(string("ProductVersion"), VERSION);
+
+    const std::vector<std::string> readme =
+        testsupport::linesOf(readFile(dir.path() / "README.txt"));
+    ASSERT_GE(readme.size(), 2u);
+    const std::string title = std::string(QUELVANE_NAME) + " " + VERSION + " for Windows";
+    EXPECT_EQ(readme[0], title + "\r");
+    EXPECT_EQ(readme[1], std::string(title.size(), '=') + "\r") << "the title's underline";
 }
 
 // Every string the version resource gives, field by field, is the project's:
 // the names Explorer shows in a file's properties, the version, the
-// description, the copyright as LICENSE states it, in the one language and
-// code page the resource's translation names.
+// description as debian/control states it, the copyright as LICENSE states it,
+// in the one language and code page the resource's translation names. The
+// description is true to the program, as the metadata's prose is: it gives the
+// count of the shape menu's entries in words, and GLUT and OpenGL, which draw them.
 TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     const testsupport::TempDir dir = workDir("resource");
     unpackZip(dir);
-    const std::string exe = readFile(dir.path() / "quelvane.exe");
-    const std::size_t root = exe.find(utf16("VS_VERSION_INFO"));
-    ASSERT_NE(root, std::string::npos) << "no version resource";
-    const VersionNode info = versionNode(exe, root - 6, root - 6);
-    ASSERT_EQ(info.key, "VS_VERSION_INFO");
-
-    std::map<std::string, std::string> strings;
-    std::vector<std::string> tables, translations;
-    for (const VersionNode& block : info.children) {
-        for (const VersionNode& child : block.children) {
-            if (block.key == "StringFileInfo") {
-                tables.push_back(child.key);
-                for (const VersionNode& string : child.children) {
-                    strings[string.key] = string.value;
-                }
-            } else if (block.key == "VarFileInfo" && child.key == "Translation" &&
-                       child.value.size() == 4) {
-                char code[9];
-                std::snprintf(code, sizeof code, "%04X%04X", littleEndian16(child.value, 0),
-                              littleEndian16(child.value, 2));
-                translations.emplace_back(code);
-            }
-        }
-    }
+    const WindowsProgram resource = readProgram(dir.path() / "quelvane.exe");
+    ASSERT_EQ(resource.versionInfo, std::vector<std::string>{"VS_VERSION_INFO"})
+        << "no version resource";
+    const std::map<std::string, std::string>& strings = resource.strings;
+    const std::vector<std::string>& tables = resource.tables;
+    const std::vector<std::string>& translations = resource.translations;
     EXPECT_EQ(tables, translations)
         << "the string table is not of the language its translation names";
 
@@ -330,7 +454,7 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     const std::string program = std::string(QUELVANE_COMMAND) + ".exe";
     const std::map<std::string, std::string> expected{
         {"CompanyName", copyright[3]},
-        {"FileDescription", QUELVANE_DESCRIPTION},
+        {"FileDescription", debianSynopsis()},
         {"FileVersion", VERSION},
         {"InternalName", QUELVANE_COMMAND},
         {"LegalCopyright",
@@ -341,84 +465,14 @@ TEST(WindowsExecutable, VersionResourceGivesTheProjectsFactsFieldByField) {
     };
     EXPECT_EQ(strings, expected);
     EXPECT_TRUE(fs::exists(dir.path() / program)) << "the zip's program is not " << program;
-}
-
-// What a PE file's headers say it carries beside its code and data: the COFF
-// header's symbol table and flags, its sections, and the records of its debug
-// directory (each a type, and for CodeView the PDB path it names).
-struct PeHeaders {
-    std::uint32_t symbolTable = 0; // PointerToSymbolTable: 0 when there is none
-    std::uint32_t symbols = 0;     // NumberOfSymbols
-    std::uint16_t characteristics = 0;
-    std::vector<std::string> sections; // names, a long one ("/4") as the string table gives it
-    std::uint32_t debugDirectorySize = 0;
-    std::vector<std::string> debugRecords;
-};
-
-PeHeaders peHeaders(const std::string& exe) {
-    PeHeaders pe;
-    const std::size_t header = littleEndian32(exe, 0x3c);
-    if (exe.compare(header, 4, std::string("PE\0\0", 4)) != 0) {
-        throw std::runtime_error("no PE signature");
+    const std::string description =
+        strings.contains("FileDescription") ? strings.at("FileDescription") : "";
+    for (const std::string& words :
+         {"the " + release::countWords(menutree::SHAPES.size()) + " GLUT shapes",
+          std::string("OpenGL ")}) {
+        EXPECT_NE(description.find(words), std::string::npos)
+            << "the description does not say \"" << words << "\": " << description;
     }
-    const std::size_t coff = header + 4;
-    const int sectionCount = littleEndian16(exe, coff + 2);
-    pe.symbolTable = littleEndian32(exe, coff + 8);
-    pe.symbols = littleEndian32(exe, coff + 12);
-    const std::size_t optionalSize = littleEndian16(exe, coff + 16);
-    pe.characteristics = littleEndian16(exe, coff + 18);
-    const std::size_t optional = coff + 20;
-    if (littleEndian16(exe, optional) != 0x20b) {
-        throw std::runtime_error("not a PE32+ file");
-    }
-    // The data directories of PE32+ from offset 112, the debug directory the seventh.
-    const std::uint32_t directories = littleEndian32(exe, optional + 108);
-    std::uint32_t debugAddress = 0;
-    if (directories > 6) {
-        debugAddress = littleEndian32(exe, optional + 112 + 6 * 8);
-        pe.debugDirectorySize = littleEndian32(exe, optional + 112 + 6 * 8 + 4);
-    }
-    // The string table of long section names follows the symbol table's 18-byte entries.
-    const std::size_t strings = pe.symbolTable + std::size_t{18} * pe.symbols;
-    struct Mapping {
-        std::uint32_t address, size, offset;
-    };
-    std::vector<Mapping> mappings;
-    for (int i = 0; i < sectionCount; ++i) {
-        const std::size_t at = optional + optionalSize + std::size_t{40} * i;
-        std::string name = exe.substr(at, 8);
-        name = name.substr(0, name.find('\0'));
-        if (name.starts_with('/') && pe.symbolTable != 0) {
-            const std::size_t offset = strings + std::stoul(name.substr(1));
-            name += " (" + std::string(exe.c_str() + offset) + ")";
-        }
-        pe.sections.push_back(name);
-        mappings.push_back({littleEndian32(exe, at + 12), littleEndian32(exe, at + 16),
-                            littleEndian32(exe, at + 20)});
-    }
-    // IMAGE_DEBUG_DIRECTORY entries of 28 bytes: the type at 12, the data's file
-    // offset at 24; CodeView data is "RSDS", a GUID, an age and the PDB's path.
-    for (std::uint32_t entry = 0; entry + 28 <= pe.debugDirectorySize; entry += 28) {
-        std::size_t at = std::string::npos;
-        for (const Mapping& mapping : mappings) {
-            if (debugAddress + entry >= mapping.address &&
-                debugAddress + entry < mapping.address + mapping.size) {
-                at = mapping.offset + (debugAddress + entry - mapping.address);
-            }
-        }
-        if (at == std::string::npos) {
-            pe.debugRecords.push_back("a record outside every section");
-            continue;
-        }
-        const std::uint32_t type = littleEndian32(exe, at + 12);
-        const std::size_t data = littleEndian32(exe, at + 24);
-        std::string record = "type " + std::to_string(type);
-        if (type == 2 && exe.compare(data, 4, "RSDS") == 0) {
-            record += " (CodeView, PDB path \"" + std::string(exe.c_str() + data + 24) + "\")";
-        }
-        pe.debugRecords.push_back(record);
-    }
-    return pe;
 }
 
 // quelvane.exe ships as a release build (the windows preset's Release, linked
@@ -431,13 +485,13 @@ TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
     const testsupport::TempDir dir = workDir("release");
     unpackZip(dir);
     const std::string exe = readFile(dir.path() / "quelvane.exe");
-    const PeHeaders pe = peHeaders(exe);
+    const WindowsProgram pe = readProgram(dir.path() / "quelvane.exe");
 
-    EXPECT_EQ(pe.symbols, 0u) << "a COFF symbol table";
-    EXPECT_EQ(pe.symbolTable, 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.number("NumberOfSymbols"), 0u) << "a COFF symbol table";
+    EXPECT_EQ(pe.number("PointerToSymbolTable"), 0u) << "a COFF symbol table";
     // The linker marks a file stripped of line numbers, local symbols and debug information.
     constexpr std::uint16_t STRIPPED = 0x0004 | 0x0008 | 0x0200;
-    EXPECT_EQ(hex(pe.characteristics & STRIPPED), hex(STRIPPED)) << "not marked stripped";
+    EXPECT_EQ(hex(pe.number("Characteristics") & STRIPPED), hex(STRIPPED)) << "not marked stripped";
 
     // The sections GNU ld gives a mingw-w64 program: code, data, read-only data,
     // unwind tables, zeroed data, imports, the C runtime's start-up tables,
@@ -455,25 +509,26 @@ TEST(WindowsExecutable, IsAReleaseBuildWithoutSymbolsOrDebugRecords) {
     for (const std::string& record : pe.debugRecords) {
         records += "\n  " + record;
     }
-    EXPECT_EQ(pe.debugDirectorySize, 0u) << "a debug directory:" << records;
+    EXPECT_EQ(pe.number("DebugDirectorySize"), 0u) << "a debug directory:" << records;
 
     // VS_FIXEDFILEINFO's dwFileFlagsMask and dwFileFlags: every flag Windows
     // knows is meant (VS_FFI_FILEFLAGSMASK), and none is set; nor is there a
     // string that names a private or special build.
-    const std::size_t info = exe.find("\xBD\x04\xEF\xFE");
-    ASSERT_NE(info, std::string::npos) << "no VS_FIXEDFILEINFO";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 24)), hex(0x3f)) << "dwFileFlagsMask";
-    EXPECT_EQ(hex(littleEndian32(exe, info + 28)), hex(0)) << "dwFileFlags";
+    ASSERT_EQ(hex(pe.number("Signature")), hex(0xfeef04bd)) << "no VS_FIXEDFILEINFO";
+    EXPECT_EQ(hex(pe.number("FileFlagsMask")), hex(0x3f)) << "dwFileFlagsMask";
+    EXPECT_EQ(hex(pe.number("FileFlags")), hex(0)) << "dwFileFlags";
     for (const char* key : {"PrivateBuild", "SpecialBuild"}) {
-        EXPECT_EQ(exe.find(utf16(key)), std::string::npos)
-            << key << ": " << versionString(exe, key);
+        EXPECT_FALSE(pe.strings.contains(key)) << key << ": " << pe.strings.at(key);
+        EXPECT_EQ(exe.find(utf16(key)), std::string::npos) << key << " in the program's bytes";
     }
 }
 
 // The icon Windows shows, as the program holds it: one icon group, under the
 // name freeglut loads for its windows, so that Explorer (which takes the first
-// group) and the title bar show the same; 16, 32 and 48 px bitmaps and a 256 px
-// PNG, all with alpha, each the teapot on transparency.
+// group) and the title bar show the same; of the sizes data/icons/ has, every
+// one Windows shows in title bars, lists, the taskbar and Explorer (up to 48
+// px) as a bitmap, which every Windows reads, and the largest, for Explorer's
+// large views, as PNG; all with alpha, each the teapot on transparency.
 TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
     const testsupport::TempDir dir = workDir("icon");
     unpackZip(dir);
@@ -499,8 +554,19 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
         int size;
         bool png;
     };
-    const Expected expected[] = {{16, false}, {32, false}, {48, false}, {256, true}};
-    ASSERT_EQ(count, std::size(expected));
+    const std::set<int> source = release::iconSizes(SOURCE_DIR / "data/icons");
+    ASSERT_FALSE(source.empty());
+    std::vector<Expected> expected;
+    std::set<int> expectedSizes;
+    for (int size : source) {
+        if (size <= 48) {
+            expected.push_back({size, false});
+            expectedSizes.insert(size);
+        }
+    }
+    expected.push_back({*source.rbegin(), true});
+    expectedSizes.insert(*source.rbegin());
+    ASSERT_EQ(count, expected.size());
     for (int i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * i;
         const int width = static_cast<unsigned char>(icon[entry]);
@@ -530,7 +596,7 @@ TEST(WindowsExecutable, IconHoldsEverySizeWindowsShowsOnTransparency) {
         sizes.insert(picture.width);
         release::expectShapeOnTransparency(picture);
     }
-    EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
+    EXPECT_EQ(sizes, expectedSizes);
 }
 
 // The program links GCC's runtime (libgcc, libstdc++) and mingw-w64's: each
@@ -618,15 +684,20 @@ std::string withLineFeeds(std::string text) {
     return text;
 }
 
-// Whether the text holds the lines given whole: from the start of a line to the end of one.
+// Whether the text holds the lines given whole: from the start of a line to
+// the end of the last one, its line feed included, so that a copy cut short
+// anywhere, at its last line's end too, is not held. Blank lines after the
+// last are no part of the lines.
 bool holdsLines(const std::string& text, std::string lines) {
-    while (!lines.empty() && lines.back() == '\n') {
+    while (lines.ends_with("\n\n")) {
         lines.pop_back();
+    }
+    if (!lines.ends_with('\n')) {
+        lines += '\n';
     }
     for (std::size_t at = text.find(lines); at != std::string::npos;
          at = text.find(lines, at + 1)) {
-        const std::size_t end = at + lines.size();
-        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) {
+        if (at == 0 || text[at - 1] == '\n') {
             return true;
         }
     }
@@ -655,12 +726,12 @@ std::string packageLinkedFor(const std::string& compiler, const std::string& lib
 }
 
 // Each notice holds the whole texts it owes, as their sources state them, not
-// a part: freeglut's COPYING; the GCC Runtime Library Exception as the
-// compiler's package's copyright file states it, and the GPL version 3 it
-// refers to from Debian's common licences; of the mingw-w64 runtime's package's
-// copyright file every paragraph for all its files (Files: *) or for the C
-// runtime's (mingw-w64-crt/), with the stand-alone paragraph of every licence
-// they name, each paragraph whole and as it stands, and no other.
+// a part, each to the end of its last line: freeglut's COPYING; the GCC Runtime
+// Library Exception as the compiler's package's copyright file states it, and
+// the GPL version 3 it refers to from Debian's common licences; of the mingw-w64 runtime's
+// package's copyright file every paragraph for all its files (Files: *) or for the C runtime's
+// (mingw-w64-crt/), with the stand-alone paragraph of every licence they name, each paragraph whole
+// and as it stands, and no other.
 TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
     const testsupport::TempDir dir = workDir("whole");
     unpackZip(dir);
@@ -668,6 +739,11 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
         return withLineFeeds(readFile(dir.path() / "licenses" / name));
     };
     const std::string compiler = "x86_64-w64-mingw32-g++-win32";
+    // Every notice ends with a whole line: a copy cut short of its last line's
+    // end is no whole text, whatever the paragraphs before it hold.
+    for (const char* name : {"freeglut.txt", "mingw-w64-runtime.txt", "gcc-runtime.txt"}) {
+        EXPECT_TRUE(notice(name).ends_with('\n')) << name << " ends within a line";
+    }
 
     const fs::path copying = freeglutSource() / "COPYING";
     ASSERT_TRUE(fs::is_regular_file(copying)) << copying;
