@@ -4,8 +4,7 @@
 #include "app/project_facts.h"
 #include "control_file.h"
 #include "debian_checks.h"
-#include "icon_checks.h"
-#include "installed_metadata.h"
+#include "installed_tree.h"
 #include "reprotest_checks.h"
 #include "temp_dir.h"
 #include "text_file.h"
@@ -53,114 +52,6 @@ using testsupport::lastPart;
 using testsupport::linesOf;
 using testsupport::readFile;
 
-// Runs a bash script with arguments $1...
-CommandResult bash(const std::string& script, const std::vector<std::string>& args,
-                   std::chrono::milliseconds timeout = 60s) {
-    std::vector<std::string> argv{"bash", "-c", script, "bash"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, "", timeout);
-}
-
-// The sizes of the icons the source holds, as the pictures in data/icons/
-// themselves give them: every one must be installed.
-std::set<int> sourceIconSizes() {
-    return release::iconSizes(SOURCE_DIR / "data/icons");
-}
-
-// The metainfo names its developer with the <developer> element that AppStream
-// 1.0 brought in for the older <developer_name>, which 1.0 reports as deprecated.
-// A validator older than 1.0 does not know the element and says so in one info
-// line: that one line alone is no issue there.
-bool isOlderValidatorsUnknownDeveloper(const std::string& line) {
-    static const bool olderValidator = [] {
-        const CommandResult version = runCommand({"appstreamcli", "--version"}, "");
-        const std::size_t at = version.out.find("AppStream version: ");
-        return at != std::string::npos && version.out.compare(at + 19, 2, "0.") == 0;
-    }();
-    return olderValidator && line.starts_with("I: ") && line.ends_with(": unknown-tag developer");
-}
-
-// appstreamcli prints one line per issue, "E: ", "W: ", "I: " or "P: " first.
-std::vector<std::string> appstreamIssues(const std::string& report) {
-    std::vector<std::string> issues;
-    for (const std::string& line : linesOf(report)) {
-        if (line.size() > 2 && line[1] == ':' &&
-            std::string("EWIP").find(line[0]) != std::string::npos &&
-            !isOlderValidatorsUnknownDeveloper(line)) {
-            issues.push_back(line);
-        }
-    }
-    return issues;
-}
-
-// The program, desktop entry, icons, AppStream metainfo and manual under usr/,
-// each checked by the tool a desktop or software centre relies on.
-void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
-    const fs::path program = usr / PROGRAM;
-    ASSERT_TRUE(fs::is_regular_file(program));
-    EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
-
-    const fs::path entry = usr / "share/applications" / (APP_ID + ".desktop");
-    ASSERT_TRUE(fs::is_regular_file(entry));
-    const CommandResult valid = runCommand({"desktop-file-validate", entry}, "");
-    EXPECT_EQ(valid.status.code, 0);
-    EXPECT_EQ(valid.out + valid.err, "");
-
-    // Every size the source has an icon of, from the panel's 16 px to a software
-    // centre's 256, and no other.
-    std::set<int> installed;
-    for (const fs::directory_entry& dir : fs::directory_iterator(usr / "share/icons/hicolor")) {
-        installed.insert(std::atoi(dir.path().filename().c_str()));
-    }
-    EXPECT_EQ(installed, sourceIconSizes());
-    for (int size : sourceIconSizes()) {
-        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        const fs::path icon = usr / "share/icons/hicolor" / dir / "apps" / (APP_ID + ".png");
-        ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
-        EXPECT_EQ(release::pngSize(icon), std::make_pair(size, size));
-        SCOPED_TRACE(icon.string());
-        release::expectShapeOnTransparency(testsupport::readRgba(icon));
-    }
-
-    const fs::path metainfo = usr / "share/metainfo" / (APP_ID + ".metainfo.xml");
-    ASSERT_TRUE(fs::is_regular_file(metainfo));
-    const CommandResult checked =
-        runCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo}, "");
-    EXPECT_EQ(checked.status.code, 0) << checked.out << checked.err;
-    EXPECT_EQ(appstreamIssues(checked.out + checked.err), std::vector<std::string>{})
-        << checked.out;
-    // The whole tree: the metainfo's launchable and the desktop entry and icons it names.
-    const CommandResult tree = runCommand(
-        {"appstreamcli", "validate-tree", "--pedantic", "--no-net", usr.parent_path()}, "");
-    EXPECT_EQ(tree.status.code, 0) << tree.out << tree.err;
-    EXPECT_EQ(appstreamIssues(tree.out + tree.err), std::vector<std::string>{}) << tree.out;
-
-    const fs::path manual = usr / "share/man/man1" / manualName;
-    ASSERT_TRUE(fs::is_regular_file(manual));
-    const CommandResult rendered =
-        bash("zcat -f \"$1\" | groff -man -ww -Tutf8 -P-cbou", {manual.string()});
-    EXPECT_EQ(rendered.status.code, 0);
-    EXPECT_EQ(rendered.err, ""); // no warnings
-    // Plain text, no overstriking: the section headings read as they are.
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "OPTIONS",
-                                "EXIT STATUS", "ENVIRONMENT", "SEE ALSO"}) {
-        EXPECT_NE(rendered.out.find(section), std::string::npos) << section;
-    }
-
-    // Valid, and true: what each of them says of the program.
-    release::expectMetadataTellsTheTruth(usr, manual);
-}
-
-TEST(Install, PutsEveryFileWhereDebianLooks) {
-    const testsupport::TempDir root("quelvane-install");
-    const CommandResult install = runCommand({"env", "DESTDIR=" + root.path().string(), "cmake",
-                                              "--install", QUELVANE_BUILD_DIR, "--prefix", "/usr"},
-                                             "");
-    ASSERT_EQ(install.status.code, 0) << install.err;
-    // Uncompressed: debhelper compresses the manual in the package.
-    expectDesktopLayout(root.path() / "usr", MANUAL);
-}
-
 // The package of the source as it is now, and its contents unpacked with dpkg-deb.
 class DebianPackage : public testing::Test {
   protected:
@@ -207,7 +98,7 @@ TEST_F(DebianPackage, ChangesRecordWhatWasBuilt) {
 }
 
 TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
-    expectDesktopLayout(root() / "usr", MANUAL + ".gz");
+    release::expectDesktopLayout(root() / "usr", MANUAL + ".gz");
 
     // Nothing more and nothing less, all root's.
     std::set<std::string> expected{
@@ -218,7 +109,7 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
         "./usr/share/man/man1/" + MANUAL + ".gz",
         "./usr/share/metainfo/" + APP_ID + ".metainfo.xml",
     };
-    for (int size : sourceIconSizes()) {
+    for (int size : release::sourceIconSizes()) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         expected.insert("./usr/share/icons/hicolor/" + dir + "/apps/" + APP_ID + ".png");
     }
@@ -249,8 +140,8 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
         ASSERT_TRUE(given) << "debian/control gives no " << field;
         EXPECT_EQ(built[0].field(field), given) << field;
     }
-    const CommandResult version = bash("dpkg-parsechangelog -l \"$1\" -S Version",
-                                       {(SOURCE_DIR / "debian/changelog").string()});
+    const CommandResult version = testsupport::runScript(
+        "dpkg-parsechangelog -l \"$1\" -S Version", {(SOURCE_DIR / "debian/changelog").string()});
     ASSERT_EQ(version.status.code, 0) << version.err;
     EXPECT_EQ(built[0].field("Version").value_or("") + "\n", version.out);
     const std::string depends = built[0].field("Depends").value_or("");
@@ -349,92 +240,6 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
                                         artefacts, work.path() / "store"};
     release::expectSameBytesUnderEveryVariation(
         runCommand(release::reprotestCommand(build), "", BUILD_TIMEOUT), build);
-}
-
-// The source package is made from the same files whichever tree it is made
-// from: a clone of the checkout (a repository of its own with the checkout's
-// files where the checkout is no clone, as in a root of another release), an
-// unpacked tarball of that clone, the unpacked source package itself, and each
-// of them holding what builds leave behind: a preset's build, the files a
-// refused build in the source folder leaves, and dpkg-buildpackage's in the tree;
-// and each of the three lying inside another, unrelated repository whose
-// .gitignore would ignore some of the project's files, with the temporary
-// files inside that repository, or inside the tree itself.
-const char* const SOURCE_TREES = R"sh(
-set -eu
-source=$1 work=$2 tools=$3
-if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
-    git clone -q "$source" "$work/clone"
-else
-    "$tools/copy-source" "$source" "$work/clone"
-    git -C "$work/clone" init -q
-    git -C "$work/clone" add -A
-    git -C "$work/clone" -c user.name=test -c user.email=test@example.org commit -q -m tree
-fi
-"$tools/debian-package" --source-only "$work/clone" "$work/made/clone" >/dev/null
-mkdir "$work/archive"
-git -C "$work/clone" archive HEAD | tar -x -C "$work/archive"
-dpkg-source --extract "$work"/made/clone/*.dsc "$work/unpacked" >/dev/null
-for tree in clone archive unpacked; do
-    cp -a "$work/$tree" "$work/$tree-built"
-    built=$work/$tree-built
-    cmake -S "$built" -B "$built/build/default" -DQUELVANE_BUILD_TESTS=OFF >/dev/null
-    ! cmake -S "$built" -B "$built" >/dev/null 2>&1
-    mkdir -p "$built/obj-x86_64-linux-gnu" "$built/debian/.debhelper/generated" \
-        "$built/debian/quelvane/usr/bin" "$built/debian/quelvane-dbgsym" "$built/debian/tmp"
-    touch "$built/obj-x86_64-linux-gnu/CMakeCache.txt" "$built/debian/quelvane/usr/bin/quelvane" \
-        "$built/debian/files" "$built/debian/quelvane.substvars" "$built/debian/debhelper-build-stamp"
-done
-for tree in archive unpacked clone-built archive-built unpacked-built; do
-    "$tools/debian-package" --source-only "$work/$tree" "$work/made/$tree" >/dev/null
-    echo "$tree"
-done
-# The same trees inside another, unrelated repository, whose .gitignore would
-# ignore some of the project's files, with TMPDIR inside that repository, and
-# then inside the tree itself, where nothing ignores it.
-outer=$work/outer
-git init -q "$outer"
-printf '%s\n' '*.png' '*.in' '*.cpp' 'debian/' 'release/' 'tmp/' >"$outer/.gitignore"
-git -C "$outer" add .gitignore
-git -C "$outer" -c user.name=test -c user.email=test@example.org commit -q -m outer
-mkdir "$outer/tmp"
-for tree in clone archive unpacked; do
-    cp -a "$work/$tree" "$outer/$tree"
-    TMPDIR=$outer/tmp "$tools/debian-package" --source-only "$outer/$tree" "$work/made/outer-$tree" >/dev/null
-    echo "outer-$tree"
-    mkdir "$outer/$tree/tmp"
-    TMPDIR=$outer/$tree/tmp "$tools/debian-package" --source-only "$outer/$tree" \
-        "$work/made/outer-$tree-tmpdir" >/dev/null
-    echo "outer-$tree-tmpdir"
-done
-)sh";
-
-TEST(DebianSourcePackage, HoldsTheSameFilesWhicheverTreeItIsMadeFrom) {
-    const testsupport::TempDir work("quelvane-source-trees");
-    const CommandResult made =
-        bash(SOURCE_TREES, {SOURCE_DIR.string(), work.path().string(), RELEASE_TOOLS.string()},
-             BUILD_TIMEOUT);
-    ASSERT_EQ(made.status.code, 0) << made.out << made.err;
-    // The one tarball of the clone's source package, as its .dsc names it.
-    fs::path clone;
-    for (const fs::directory_entry& file : fs::directory_iterator(work.path() / "made/clone")) {
-        if (file.path().string().find(".tar.") != std::string::npos) {
-            clone = file.path();
-        }
-    }
-    ASSERT_TRUE(fs::is_regular_file(clone)) << made.out << made.err;
-    const std::string name = clone.filename().string();
-    const CommandResult listed = runCommand({"tar", "-tJf", clone}, "");
-    for (const std::string& tree : linesOf(made.out)) {
-        SCOPED_TRACE(tree);
-        const fs::path other = work.path() / "made" / tree / name;
-        if (readFile(other) != readFile(clone)) {
-            const CommandResult otherListed = runCommand({"tar", "-tJf", other}, "");
-            ADD_FAILURE() << "the source package differs from the clone's; its files:\n"
-                          << otherListed.out << "\nthe clone's:\n"
-                          << listed.out;
-        }
-    }
 }
 
 bool installedHere(const std::string& name) {

@@ -299,6 +299,13 @@ std::string shellOutput(const std::string& script) {
     return result.out;
 }
 
+CommandResult runScript(const std::string& script, const std::vector<std::string>& args,
+                        std::chrono::milliseconds timeout) {
+    std::vector<std::string> argv{"bash", "-c", script, "bash"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, "", timeout);
+}
+
 std::string shellQuoted(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) {

@@ -85,6 +85,10 @@ CommandResult runCommand(const std::vector<std::string>& argv, const ChildOption
 // A bash script's standard output; a script that fails throws, with its errors.
 std::string shellOutput(const std::string& script);
 
+// A bash script run to its end with the arguments $1..., as runCommand runs it.
+CommandResult runScript(const std::string& script, const std::vector<std::string>& args,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 // The text in single quotes, for a shell script: a path, say.
 std::string shellQuoted(const std::string& text);
 
