@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts: the Debian packages each job needs, installing those
 # that are missing; the subordinate ids that sbuild, autopkgtest and mmdebstrap
 # need; and showing the viewer on a private X server. Whatever they write goes
@@ -7,13 +8,16 @@
 # comment on why: the tests of the program, of the Windows and arm64 builds
 # and of the release. The viewer's own build needs what debian/control's
 # Build-Depends name, which apt reads from there (install_build_depends).
+# shellcheck disable=SC2034 # for the scripts that source this file
 TEST_PACKAGE_LISTS=(tests/packages)
+# shellcheck disable=SC2034
 PLATFORM_PACKAGE_LISTS=(tests/wine/packages tests/qemu/packages)
+# shellcheck disable=SC2034
 RELEASE_PACKAGE_LISTS=(release/packages release/windows-packages release/test-packages)
 
 # packages_in FILE...: the packages the lists name.
 packages_in() {
-    sed -e 's/#.*//' "$@" | tr -s ' \t' '\n\n' | grep .
+    sed -e 's/#.*//' "$@" | tr -s '[:blank:]' '\n' | grep .
 }
 
 # The folder for temporary files of the scripts and of everything they start.
@@ -109,6 +113,31 @@ build_viewer() {
     cat build/viewer/program
 }
 
+# shell_scripts: the project's shell scripts, by their first line: a shebang of
+# sh, bash or bats, or shellcheck's note of the shell of a file that is sourced.
+shell_scripts() {
+    find .ci bench debian/tests machine release scripts tests -type f -print | sort |
+        while IFS= read -r file; do
+            if head -n 1 "$file" | grep -q -E '^#!.*[/ ](sh|bash|dash|bats)[[:space:]]*$|^# shellcheck shell='; then
+                printf '%s\n' "$file"
+            fi
+        done
+}
+
+# check_shell_scripts: shellcheck over every shell script, following what each
+# sources; any finding fails it.
+check_shell_scripts() {
+    local -a files
+    mapfile -t files < <(shell_scripts)
+    shellcheck --external-sources "${files[@]}"
+}
+
+# bats_failures LOG: of a TAP log of bats's, each test that failed with what bats
+# said of it; the log's end where it names none.
+bats_failures() {
+    awk '/^ok / { shown = 0 } /^not ok / { shown = 1 } shown' "$1" | grep . || tail -n 40 "$1"
+}
+
 VIEWER_TITLE='^Quelvane \(Brastel Ondrel\)$' # a pattern for xdotool's --name
 
 # start_private_display: starts Xvfb on a free display it picks itself, with the
@@ -125,7 +154,8 @@ start_private_display() {
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$private_dir/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$private_dir/display")"
+    DISPLAY=":$(cat "$private_dir/display")"
+    export DISPLAY
 }
 
 stop_private_display() {
