@@ -49,17 +49,53 @@ as_root() {
     fi
 }
 
-# apt_get ARGUMENTS...: apt-get update, then apt-get ARGUMENTS, as root, with apt's
-# whole output in build/logs/apt.log, and the log's end if it fails.
+# How long apt_get waits for another process's apt or dpkg lock before it gives
+# up: as long as a fresh machine's first upgrades may take.
+APT_LOCK_PATIENCE=600
+
+# apt_lock_holder FILE: what apt's output in FILE says holds the lock it could
+# not get ("/var/lib/apt/lists/lock, held by process 2952 (apt-get)"), or
+# nothing where it failed for another reason. apt-get update takes the lists'
+# lock without waiting, and apt-get install the dpkg locks (apt's
+# DPkg::Lock::Timeout would wait for those alone, and say nothing of it).
+apt_lock_holder() {
+    sed -n -E -e 's/^E: Could not get lock ([^ ]+)\. It is held by (.+)$/\1, held by \2/p' \
+        -e 's/^E: Could not get lock ([^ ]+)$/\1/p' "$1" | head -n 1
+}
+
+# apt_get ARGUMENTS...: apt-get ARGUMENTS as root, with apt's whole output in
+# build/logs/apt.log. While another process holds apt's or dpkg's lock it
+# waits, saying once in a line what it waits for, and tries again each second,
+# for APT_LOCK_PATIENCE seconds at most; any other failure ends it with the
+# log's end.
 apt_get() {
-    local log apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+    local log attempt holder deadline=$((SECONDS + APT_LOCK_PATIENCE))
+    local -a apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 LANGUAGE= apt-get)
     mkdir -p build/logs
     log=$(cd build/logs && pwd -P)/apt.log
-    if ! { as_root "${apt[@]}" update -q && as_root "${apt[@]}" "$@"; } >>"$log" 2>&1; then
-        echo "apt-get failed; the end of build/logs/apt.log:" >&2
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
+    attempt=$(mktemp)
+    while ! as_root "${apt[@]}" "$@" >"$attempt" 2>&1; do
+        cat "$attempt" >>"$log"
+        holder=$(apt_lock_holder "$attempt")
+        if [ -z "$holder" ]; then
+            rm -f "$attempt"
+            echo "apt-get $1 failed; the end of build/logs/apt.log:" >&2
+            tail -n 40 "$log" >&2
+            exit 1
+        fi
+        if [ "$holder" != "${apt_waited_for:-}" ]; then # once for each lock and holder
+            apt_waited_for=$holder
+            echo "Waiting for apt's lock $holder (for $((APT_LOCK_PATIENCE / 60)) minutes at most)"
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$attempt"
+            echo "apt-get $1 failed: apt's lock $holder, still after $((APT_LOCK_PATIENCE / 60)) minutes" >&2
+            exit 1
+        fi
+        sleep 1
+    done
+    cat "$attempt" >>"$log"
+    rm -f "$attempt"
 }
 
 # install_missing PACKAGE...: installs those of them that are missing, printing
@@ -69,6 +105,7 @@ install_missing() {
     mapfile -t missing < <(missing_packages "$@")
     [ "${#missing[@]}" -eq 0 ] && return 0
     echo "Installing ${missing[*]} (apt's output: build/logs/apt.log)"
+    apt_get update -q
     apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
@@ -86,6 +123,7 @@ install_build_depends() {
         return 0
     fi
     echo "Installing the Build-Depends of debian/control (apt's output: build/logs/apt.log)"
+    apt_get update -q
     apt_get build-dep -y -q --no-install-recommends "$PWD"
 }
 
