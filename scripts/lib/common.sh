@@ -176,24 +176,37 @@ bats_failures() {
     awk '/^ok / { shown = 0 } /^not ok / { shown = 1 } shown' "$1" | grep . || tail -n 40 "$1"
 }
 
-VIEWER_TITLE='^Quelvane \(Brastel Ondrel\)$' # a pattern for xdotool's --name
-
 # start_private_display: starts Xvfb on a free display it picks itself, with the
 # screen the tests give theirs (tests/support/xvfb-arguments), and points
-# DISPLAY at it. stop_private_display, from the caller's EXIT trap, ends it, and
-# the viewer too if the caller kept its pid in viewer_pid.
+# DISPLAY at it; where Xvfb ends instead, or names no display within 20 s, it
+# says so, with what Xvfb said, and fails. stop_private_display, from the
+# caller's EXIT trap, ends it, and the viewer too if the caller kept its pid in
+# viewer_pid.
 start_private_display() {
     local -a screen
+    local deadline=$((SECONDS + 20)) display
     read -r -a screen <tests/support/xvfb-arguments
     private_tmp
     private_dir=$(mktemp -d)
     exec 3>"$private_dir/display"
-    Xvfb -displayfd 3 "${screen[@]}" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 "${screen[@]}" >"$private_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
-    for _ in $(seq 100); do [ -s "$private_dir/display" ] && break; sleep 0.1; done
-    DISPLAY=":$(cat "$private_dir/display")"
-    export DISPLAY
+    # Xvfb writes the number and its line end at once, when it listens.
+    until display=$(cat "$private_dir/display") && [ -n "$display" ]; do
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "The private X server did not start; Xvfb said:" >&2
+            grep -v -x -E '[[:space:]]*(\(EE\))?[[:space:]]*' "$private_dir/xvfb.log" | sed 's/^/  /' >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "The private X server named no display within 20 s; Xvfb said:" >&2
+            sed 's/^/  /' "$private_dir/xvfb.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$display"
 }
 
 stop_private_display() {
@@ -203,12 +216,23 @@ stop_private_display() {
     rm -rf "${private_dir:-}"
 }
 
-# viewer_window: waits for the viewer's window to show and prints its id.
+# title_pattern BUILD_DIR: the title of the viewer's window, which the build
+# writes beside the program, as a whole-name pattern for xdotool's --name.
+title_pattern() {
+    # shellcheck disable=SC2016 # the $ is the pattern's own
+    printf '^%s$\n' "$(sed 's/[][\.*^$(){}+?|]/\\&/g' "$1/window-title")"
+}
+
+# viewer_window BUILD_DIR: waits for the window of that build's viewer to show,
+# for 20 s at most, and prints its id.
 viewer_window() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$VIEWER_TITLE" 2>/dev/null | head -n 1 | grep . && return 0
+    local pattern deadline=$((SECONDS + 20))
+    pattern=$(title_pattern "$1")
+    until xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 | grep .; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "The viewer's window did not appear within 20 s." >&2
+            return 1
+        fi
         sleep 0.1
     done
-    echo "The viewer's window did not appear." >&2
-    return 1
 }
