@@ -127,18 +127,23 @@ install_build_depends() {
     apt_get build-dep -y -q --no-install-recommends "$PWD"
 }
 
+# next_subordinate_ids SUBUID SUBGID: the first of 65536 ids that no range of
+# either file holds, past 100000 and past every range given there.
+next_subordinate_ids() {
+    cat -- "$@" 2>/dev/null |
+        awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }'
+}
+
 # give_subordinate_ids: sbuild, autopkgtest's unshare runner and mmdebstrap map
 # the ids of their roots onto the user's subordinate ids. A user without any
-# gets 65536 of them that no other user has (/etc/subuid and /etc/subgid),
-# past every range given there.
+# gets 65536 of them that no other user has (/etc/subuid and /etc/subgid).
 give_subordinate_ids() {
     local user start
     user=$(id -un)
     if grep -q "^$user:" /etc/subuid 2>/dev/null && grep -q "^$user:" /etc/subgid 2>/dev/null; then
         return 0
     fi
-    start=$(cat /etc/subuid /etc/subgid 2>/dev/null |
-        awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }')
+    start=$(next_subordinate_ids /etc/subuid /etc/subgid)
     as_root usermod --add-subuids "$start-$((start + 65535))" --add-subgids "$start-$((start + 65535))" "$user"
     echo "Gave $user the subordinate ids $start-$((start + 65535)) (/etc/subuid, /etc/subgid), for sbuild's and autopkgtest's unshare modes"
 }
