@@ -15,9 +15,10 @@ PLATFORM_PACKAGE_LISTS=(tests/wine/packages tests/qemu/packages)
 # shellcheck disable=SC2034
 RELEASE_PACKAGE_LISTS=(release/packages release/windows-packages release/test-packages)
 
-# packages_in FILE...: the packages the lists name.
+# packages_in FILE...: the packages the lists name, each once: every word of a
+# line before its #.
 packages_in() {
-    sed -e 's/#.*//' "$@" | tr -s '[:blank:]' '\n' | grep .
+    sed -e 's/#.*//' "$@" | tr -s '[:blank:]' '\n' | grep . | awk '!seen[$0]++'
 }
 
 # The folder for temporary files of the scripts and of everything they start.
