@@ -149,12 +149,33 @@ give_subordinate_ids() {
     echo "Gave $user the subordinate ids $start-$((start + 65535)) (/etc/subuid, /etc/subgid), for sbuild's and autopkgtest's unshare modes"
 }
 
-# build_viewer: the viewer alone, without the tests or the benchmark, in
-# build/viewer; prints the program's path, as CMake names it.
-build_viewer() {
-    cmake --preset viewer >/dev/null
-    cmake --build --preset viewer -j "$(nproc)" >/dev/null
-    cat build/viewer/program
+# logged WHAT LOG COMMAND...: says in one line that it does WHAT and where its
+# log is, then runs COMMAND with all its output in LOG; where COMMAND fails, it
+# says so with the log's end, and fails.
+logged() {
+    local what=$1 log=$2
+    shift 2
+    mkdir -p "$(dirname "$log")"
+    echo "$what (its log: $log)"
+    if ! "$@" >"$log" 2>&1; then
+        echo "$what failed; the end of $log:" >&2
+        tail -n 40 "$log" >&2
+        return 1
+    fi
+}
+
+# configure_and_build PRESET [BUILD_OPTION...]: the preset configured and built,
+# as many jobs at once as this shell may use cores.
+configure_and_build() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)" "$@"
+}
+
+# build_preset PRESET [BUILD_OPTION...]: configure_and_build, saying so, with
+# its output in build/logs/build-PRESET.log.
+build_preset() {
+    logged "Building the $1 preset" "build/logs/build-$1.log" configure_and_build "$@"
 }
 
 # shell_scripts: the project's shell scripts, by their first line: a shebang of
@@ -174,6 +195,17 @@ check_shell_scripts() {
     local -a files
     mapfile -t files < <(shell_scripts)
     shellcheck --external-sources "${files[@]}"
+}
+
+# ctest_failures LOG: of a log of ctest's, what it printed of each test that
+# failed, with that test's output, and its closing list of them; the log's end
+# where it names no test (a tree that is not there, say).
+ctest_failures() {
+    awk '/^ *Start +[0-9]+: / { shown = 0 }
+        /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / { shown = /\*\*\*|Not Run/ }
+        /% tests passed/ { print; shown = 0 }
+        /^The following tests (FAILED|did not run):/ { shown = 1 }
+        shown' "$1" | grep . || tail -n 40 "$1"
 }
 
 # bats_failures LOG: of a TAP log of bats's, each test that failed with what bats
