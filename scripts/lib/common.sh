@@ -164,12 +164,24 @@ logged() {
     fi
 }
 
+# with_compiler_cache COMMAND...: COMMAND, with the trees it configures first
+# compiling through ccache, in ccache's own cache (~/.cache/ccache; CMake takes
+# the launchers from the environment as their defaults). ccache takes the
+# paths below the checkout as relative and leaves the build's folder out of
+# what it hashes, so that the same source compiled in another tree of the
+# checkout is found there.
+with_compiler_cache() {
+    env CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true "$@"
+}
+
 # configure_and_build PRESET [BUILD_OPTION...]: the preset configured and built,
 # as many jobs at once as this shell may use cores.
 configure_and_build() {
     local preset=$1
     shift
-    cmake --preset "$preset" && cmake --build --preset "$preset" -j "$(nproc)" "$@"
+    with_compiler_cache cmake --preset "$preset" &&
+        with_compiler_cache cmake --build --preset "$preset" -j "$(nproc)" "$@"
 }
 
 # build_preset PRESET [BUILD_OPTION...]: configure_and_build, saying so, with
