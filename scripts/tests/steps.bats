@@ -1,7 +1,7 @@
 #!/usr/bin/env bats
 # scripts/test's steps: their order, each said in one line with its log and
-# nothing else on success, what each took in build/logs/timings.tsv, and on a
-# failure its cause with the end of its log.
+# nothing else on success, what each took and what the run found in
+# build/logs/timings.tsv, and on a failure its cause with the end of its log.
 # Stand-ins for cmake, ctest, bats and shellcheck record what they are asked.
 
 setup() {
@@ -54,7 +54,23 @@ steps_of() {
     [ "$count" -ge 9 ] || fail_with "fewer lines than steps"
     [ "$(steps_of build/logs/timings.tsv | paste -s -d ,)" = "lint,scripts,build default,test default,build asan,test asan,build release,test release" ] ||
         fail_with "the steps of timings.tsv: $(steps_of build/logs/timings.tsv | paste -s -d ,)"
+    grep -q -x -F "$(printf 'commit\t%s' "$(git rev-parse HEAD)")" build/logs/timings.tsv ||
+        fail_with "timings.tsv does not name the commit: $(cat build/logs/timings.tsv)"
+    grep -q -x -F "$(printf 'installed\t0')" build/logs/timings.tsv || fail_with "not that nothing was installed"
+    grep -q -x -F "$(printf 'build-roots\tmissing')" build/logs/timings.tsv ||
+        fail_with "not that the build roots were missing"
     [ -f build/logs/ctest-release.xml ] || fail_with "no JUnit report of ctest's"
+}
+
+@test "scripts/test --platforms builds the default tree with the platforms preset and tests it on each platform" {
+    run scripts/test --platforms
+    [ "$status" -eq 0 ] || fail_with "scripts/test --platforms failed"
+    [ "$(called 'cmake --preset platforms')" -eq 1 ] && [ "$(called 'cmake --preset default')" -eq 0 ] ||
+        fail_with "the default tree not configured with the platforms preset: $(cat "$calls")"
+    [ "$(grep -o -E '^ctest --preset [a-z0-9]+' "$calls" | cut -d ' ' -f 3 | paste -s -d ,)" = default,asan,release,windows,arm64 ] ||
+        fail_with "not the test presets in order: $(cat "$calls")"
+    [ "$(steps_of build/logs/timings.tsv | paste -s -d ,)" = "lint,scripts,build default,test default,build asan,test asan,build release,test release,test windows,test arm64" ] ||
+        fail_with "the steps of timings.tsv: $(steps_of build/logs/timings.tsv | paste -s -d ,)"
 }
 
 @test "a failed test step names the tests that failed, with their output, and ends the run" {
