@@ -3,19 +3,20 @@
 
     testing_notes.py LOGS TEMPLATE.md.in NOTES.md
 
-Every figure of the notes comes from the logs of one run of .ci/run: what
-each step of scripts/test took (timings.tsv) and each ctest's JUnit report
-(ctest-PRESET.xml), on this machine and, in the folder named after it, in the
-root of the other release. The template names them as ${placeholder}s; a log
-that is missing, or a placeholder they cannot fill, stops the run.
+Every figure and fact of the notes comes from the logs of one run of .ci/run:
+what each step of scripts/test took and what the run found as it started
+(timings.tsv), and each ctest's JUnit report (ctest-PRESET.xml), on this
+machine and, in the folder named after it, in the root of the other release.
+The template names them as ${placeholder}s; a log that is missing, or a
+placeholder they cannot fill, stops the run.
 """
 import os
 import string
 import sys
 import xml.etree.ElementTree as ElementTree
 
-PROGRAM_STEPS = ["lint", "build default", "test default", "build asan", "test asan",
-                 "build platforms", "test windows", "test arm64"]
+PROGRAM_STEPS = ["lint", "scripts", "build default", "test default", "build asan", "test asan",
+                 "test windows", "test arm64"]
 RELEASE_STEPS = ["build release", "test release"]
 # The columns of the table of tests: each test preset, and the prefix its
 # tests carry in CTest.
@@ -27,10 +28,16 @@ def fail(message):
     sys.exit(f"testing_notes: {message}")
 
 
+NUMBERS = ("total", "root", "installed")
+FACTS = ("measured", "release", "cpus", "cpu", "commit", "installed", "build-roots", "total")
+
+
 def read_timings(folder):
-    """{'measured': ..., 'release': ..., 'cpus': ..., 'cpu': ..., 'total': seconds,
+    """{'measured': ..., 'release': ..., 'cpus': ..., 'cpu': ..., 'commit': ...,
+    'installed': packages, 'build-roots': 'there' or 'missing', 'total': seconds,
     'steps': {step: seconds}} from a run's timings.tsv; a run in the root of another
-    release adds 'root', the seconds of the whole run, the root's making included."""
+    release adds 'root', the seconds of the whole run, the root's making included,
+    and 'root-made', whether the run made the root's tarball."""
     path = os.path.join(folder, "timings.tsv")
     if not os.path.isfile(path):
         fail(f"no {path}: run .ci/run first")
@@ -41,8 +48,8 @@ def read_timings(folder):
             if fields[0] == "step" and len(fields) == 3:
                 timings["steps"][fields[1]] = timings["steps"].get(fields[1], 0) + int(fields[2])
             elif len(fields) == 2:
-                timings[fields[0]] = int(fields[1]) if fields[0] in ("total", "root") else fields[1]
-    for key in ("measured", "release", "cpus", "cpu", "total"):
+                timings[fields[0]] = int(fields[1]) if fields[0] in NUMBERS else fields[1]
+    for key in FACTS:
         if key not in timings:
             fail(f"{path} gives no {key}: the run did not end")
     return timings
@@ -71,7 +78,17 @@ def test_times(folder):
 
 
 def minutes(seconds):
-    return f"{seconds / 60:.0f} min"
+    """Whole minutes, a half minute and more rounded up."""
+    return f"{(seconds + 30) // 60} min"
+
+
+def found(timings, where):
+    """What a run found as it started, as a sentence."""
+    installed = timings["installed"]
+    packages = {0: "no package", 1: "1 package"}.get(installed, f"{installed} packages")
+    roots = ("found sbuild's build roots made by an earlier run" if timings["build-roots"] == "there"
+             else "made sbuild's build roots")
+    return f"{where} the run installed {packages} and {roots}."
 
 
 def other_run(logs):
@@ -87,9 +104,13 @@ def notes(logs, template):
     here = read_timings(logs)
     other_folder = other_run(logs)
     other = read_timings(other_folder)
-    if "root" not in other:
-        fail(f"{other_folder}/timings.tsv gives no time of the whole run in the root")
-    rows = [("The program's wing: lint, the host's suite, under the sanitizers, on Windows and arm64",
+    for key in ("root", "root-made"):
+        if key not in other:
+            fail(f"{other_folder}/timings.tsv gives no {key}: the run in the root did not end")
+    if other["commit"] != here["commit"]:
+        fail(f"the runs measured two commits, {here['commit']} and {other['commit']}: run .ci/run")
+    rows = [("The program's wing: lint, the scripts' own suite, the host's suite, under the sanitizers,"
+             " on Windows and arm64",
              wing_seconds(here, PROGRAM_STEPS, logs), wing_seconds(other, PROGRAM_STEPS, other_folder)),
             ("The release's wing: the packages and the zip, made and checked",
              wing_seconds(here, RELEASE_STEPS, logs), wing_seconds(other, RELEASE_STEPS, other_folder)),
@@ -109,6 +130,11 @@ def notes(logs, template):
 
     values = {
         "measured": here["measured"][:10],
+        "commit": here["commit"][:12],
+        "found": found(here, f"On {here['release']}"),
+        "found_in_root": found(other, f"In the throw-away root of {other['release']}, "
+                               + ("made for the run," if other["root-made"] == "yes"
+                                  else "unpacked from the tarball of an earlier run,")),
         "machine": f"{here['cpus']} cores ({here['cpu']})",
         "wings": "\n".join(wings),
         "ci_minutes": minutes(here["total"] + other["root"]),

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks that testing_notes.py (first argument) fills the testing notes'
 template (second argument) from the logs of a run: each wing's minutes summed
-from its steps, .ci/run's from both releases' whole runs, each test's seconds
-under its build with the build's prefix taken off, and a missing log refused."""
+from its steps and rounded to the nearest, .ci/run's from both releases' whole
+runs, each test's seconds under its build with the build's prefix taken off,
+the commit and what each run found as it started; and that a missing log, or
+runs of two commits, are refused."""
 import os
 import subprocess
 import sys
@@ -12,22 +14,34 @@ notes_script, template = sys.argv[1:3]
 PRESETS = ["default", "asan", "release", "windows", "arm64"]
 
 
-def write_run(folder, release, seconds, total, root=None):
+COMMIT = "0123456789abcdef0123456789abcdef01234567"
+PROGRAM_STEPS = ["lint", "scripts", "build default", "test default", "build asan", "test asan",
+                 "test windows", "test arm64"]
+
+
+def write_run(folder, release, seconds, total, root=None, installed=0, build_roots="there",
+              root_made="yes", commit=COMMIT, test_seconds=None):
+    """A run's logs: each step's seconds (a number for all, or {step: seconds});
+    a root's run adds the whole run's seconds and whether the root was made."""
     os.makedirs(folder, exist_ok=True)
+    if not isinstance(seconds, dict):
+        seconds = {step: seconds for step in PROGRAM_STEPS + ["build release", "test release"]}
     with open(os.path.join(folder, "timings.tsv"), "w", encoding="utf-8") as timings:
-        timings.write(f"measured\t2026-05-06T07:08:09Z\nrelease\t{release}\ncpus\t2\ncpu\tSome CPU\n")
-        for step in ["lint", "build default", "test default", "build asan", "test asan",
-                     "build release", "test release", "build platforms", "test windows",
-                     "test arm64"]:
-            timings.write(f"step\t{step}\t{seconds}\n")
+        timings.write(f"measured\t2026-05-06T07:08:09Z\nrelease\t{release}\ncpus\t2\ncpu\tSome CPU\n"
+                      f"installed\t{installed}\nbuild-roots\t{build_roots}\n")
+        if root is None:
+            timings.write(f"commit\t{commit}\n")
+        for step, taken in seconds.items():
+            timings.write(f"step\t{step}\t{taken}\n")
         timings.write(f"total\t{total}\n")
-        if root is not None:
-            timings.write(f"root\t{root}\n")
+        if root is not None:  # what the outer run adds as the root's run ends
+            timings.write(f"root\t{root}\nroot-made\t{root_made}\ncommit\t{commit}\n")
     for preset in PRESETS:
         name = {"windows": "windows.Menu.Chooses", "arm64": "arm64.Menu.Chooses"}.get(preset, "Menu.Chooses")
         name += "  # GetParam() = Openbox"
+        time = PRESETS.index(preset) + 1.25 if test_seconds is None else test_seconds
         with open(os.path.join(folder, f"ctest-{preset}.xml"), "w", encoding="utf-8") as report:
-            report.write(f'<testsuite tests="1"><testcase name="{name}" time="{PRESETS.index(preset) + 1.25}"/>'
+            report.write(f'<testsuite tests="1"><testcase name="{name}" time="{time}"/>'
                          + ('<testcase name="Lint.Reports" time="2.5"/>' if preset == "default" else "")
                          + "</testsuite>")
 
@@ -44,7 +58,9 @@ with tempfile.TemporaryDirectory() as logs:
     done, notes = run(logs)
     assert done.returncode == 0, done.stderr
     expected = [
-        "2026-05-06", "2 cores (Some CPU)",
+        "2026-05-06", "2 cores (Some CPU)", "at commit `0123456789ab`",
+        "On Debian GNU/Linux 12 (bookworm) the run installed no package and found sbuild's build"
+        " roots made by an earlier run.",
         # eight steps of a minute, and of two, for the program's wing; two for the release's
         "| 8 min | 16 min |", "| 2 min | 4 min |",
         "| 30 min | 50 min |", "80 min",  # each whole run, the root's with its making, and both
@@ -55,8 +71,49 @@ with tempfile.TemporaryDirectory() as logs:
         assert text in notes, f"{text!r} not in the notes:\n{notes}"
     assert "windows.Menu" not in notes and "${" not in notes, notes
 
+    # What each run found: packages installed, the build roots and the root's tarball.
+    write_run(logs, "Debian GNU/Linux 12 (bookworm)", 60, 1800, installed=1, build_roots="missing")
+    write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", 120, 2700, root=3000,
+              installed=312, build_roots="missing", root_made="no")
+    done, notes = run(logs)
+    assert done.returncode == 0, done.stderr
+    for text in ["the run installed 1 package and made sbuild's build roots.",
+                 "In the throw-away root of Debian GNU/Linux 13 (trixie), unpacked from the tarball of"
+                 " an earlier run, the run installed 312 packages and made sbuild's build roots."]:
+        assert text in notes, f"{text!r} not in the notes:\n{notes}"
+
+    # Two commits measured are no one run.
+    write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", 120, 2700, root=3000,
+              commit="f" * 40)
+    done, _ = run(logs)
+    assert done.returncode != 0 and "two commits" in done.stderr, done.stderr
+    write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", 120, 2700, root=3000)
+
     os.remove(os.path.join(logs, "trixie", "ctest-arm64.xml"))
     os.remove(os.path.join(logs, "ctest-arm64.xml"))
     done, _ = run(logs)
     assert done.returncode != 0 and "ctest-arm64.xml" in done.stderr, done.stderr
+
+# Rounding: a wing's seconds to the nearest minute, a half and more up; a test's
+# seconds to the nearest tenth. Each case: the program wing's steps' seconds,
+# the minutes shown, a test's seconds and the figure shown.
+ROUNDING = [
+    ([29, 0, 0, 0, 0, 0, 0, 0], "0 min", 0.04, "0.0"),
+    ([30, 0, 0, 0, 0, 0, 0, 0], "1 min", 0.06, "0.1"),
+    ([60, 29, 0, 0, 0, 0, 0, 0], "1 min", 1.44, "1.4"),
+    ([60, 30, 0, 0, 0, 0, 0, 0], "2 min", 1.46, "1.5"),
+    ([100, 100, 100, 100, 100, 100, 100, 100], "13 min", 9.94, "9.9"),  # 800 s: 13 min 20 s
+    ([100, 100, 100, 100, 100, 100, 100, 110], "14 min", 9.96, "10.0"),  # 810 s: 13.5 min
+    ([600, 600, 600, 600, 600, 600, 600, 569], "79 min", 0.95, "0.9"),  # 4769 s: 79.48 min; 0.95 is 0.9499...
+    ([600, 600, 600, 600, 600, 600, 600, 570], "80 min", 123.45678, "123.5"),  # 4770 s: 79.5 min
+]
+for program, shown, test_seconds, figure in ROUNDING:
+    with tempfile.TemporaryDirectory() as logs:
+        steps = dict(zip(PROGRAM_STEPS, program), **{"build release": 0, "test release": 0})
+        write_run(logs, "Debian GNU/Linux 12 (bookworm)", steps, 0, test_seconds=test_seconds)
+        write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", steps, 0, root=0)
+        done, notes = run(logs)
+        assert done.returncode == 0, done.stderr
+        assert f"on Windows and arm64 | {shown} | {shown} |" in notes, f"{sum(program)} s is not {shown}:\n{notes}"
+        assert f"| `Menu.Chooses` | {figure} |" in notes, f"{test_seconds} s is not {figure}:\n{notes}"
 print("the testing notes take every figure from the logs")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts: the Debian packages each job needs, installing those
 # that are missing; the subordinate ids that sbuild, autopkgtest and mmdebstrap
 # need; and showing the viewer on a private X server. Whatever they write goes
@@ -7,13 +8,17 @@
 # comment on why: the tests of the program, of the Windows and arm64 builds
 # and of the release. The viewer's own build needs what debian/control's
 # Build-Depends name, which apt reads from there (install_build_depends).
+# shellcheck disable=SC2034 # for the scripts that source this file
 TEST_PACKAGE_LISTS=(tests/packages)
+# shellcheck disable=SC2034
 PLATFORM_PACKAGE_LISTS=(tests/wine/packages tests/qemu/packages)
+# shellcheck disable=SC2034
 RELEASE_PACKAGE_LISTS=(release/packages release/windows-packages release/test-packages)
 
-# packages_in FILE...: the packages the lists name.
+# packages_in FILE...: the packages the lists name, each once: every word of a
+# line before its #.
 packages_in() {
-    sed -e 's/#.*//' "$@" | tr -s ' \t' '\n\n' | grep .
+    sed -e 's/#.*//' "$@" | tr -s '[:blank:]' '\n' | grep . | awk '!seen[$0]++'
 }
 
 # The folder for temporary files of the scripts and of everything they start.
@@ -45,17 +50,53 @@ as_root() {
     fi
 }
 
-# apt_get ARGUMENTS...: apt-get update, then apt-get ARGUMENTS, as root, with apt's
-# whole output in build/logs/apt.log, and the log's end if it fails.
+# How long apt_get waits for another process's apt or dpkg lock before it gives
+# up: as long as a fresh machine's first upgrades may take.
+APT_LOCK_PATIENCE=600
+
+# apt_lock_holder FILE: what apt's output in FILE says holds the lock it could
+# not get ("/var/lib/apt/lists/lock, held by process 2952 (apt-get)"), or
+# nothing where it failed for another reason. apt-get update takes the lists'
+# lock without waiting, and apt-get install the dpkg locks (apt's
+# DPkg::Lock::Timeout would wait for those alone, and say nothing of it).
+apt_lock_holder() {
+    sed -n -E -e 's/^E: Could not get lock ([^ ]+)\. It is held by (.+)$/\1, held by \2/p' \
+        -e 's/^E: Could not get lock ([^ ]+)$/\1/p' "$1" | head -n 1
+}
+
+# apt_get ARGUMENTS...: apt-get ARGUMENTS as root, with apt's whole output in
+# build/logs/apt.log. While another process holds apt's or dpkg's lock it
+# waits, saying once in a line what it waits for, and tries again each second,
+# for APT_LOCK_PATIENCE seconds at most; any other failure ends it with the
+# log's end.
 apt_get() {
-    local log apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+    local log attempt holder deadline=$((SECONDS + APT_LOCK_PATIENCE))
+    local -a apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 LANGUAGE= apt-get)
     mkdir -p build/logs
     log=$(cd build/logs && pwd -P)/apt.log
-    if ! { as_root "${apt[@]}" update -q && as_root "${apt[@]}" "$@"; } >>"$log" 2>&1; then
-        echo "apt-get failed; the end of build/logs/apt.log:" >&2
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
+    attempt=$(mktemp)
+    while ! as_root "${apt[@]}" "$@" >"$attempt" 2>&1; do
+        cat "$attempt" >>"$log"
+        holder=$(apt_lock_holder "$attempt")
+        if [ -z "$holder" ]; then
+            rm -f "$attempt"
+            echo "apt-get $1 failed; the end of build/logs/apt.log:" >&2
+            tail -n 40 "$log" >&2
+            exit 1
+        fi
+        if [ "$holder" != "${apt_waited_for:-}" ]; then # once for each lock and holder
+            apt_waited_for=$holder
+            echo "Waiting for apt's lock $holder (for $((APT_LOCK_PATIENCE / 60)) minutes at most)"
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$attempt"
+            echo "apt-get $1 failed: apt's lock $holder, still after $((APT_LOCK_PATIENCE / 60)) minutes" >&2
+            exit 1
+        fi
+        sleep 1
+    done
+    cat "$attempt" >>"$log"
+    rm -f "$attempt"
 }
 
 # install_missing PACKAGE...: installs those of them that are missing, printing
@@ -65,6 +106,7 @@ install_missing() {
     mapfile -t missing < <(missing_packages "$@")
     [ "${#missing[@]}" -eq 0 ] && return 0
     echo "Installing ${missing[*]} (apt's output: build/logs/apt.log)"
+    apt_get update -q
     apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
@@ -82,50 +124,139 @@ install_build_depends() {
         return 0
     fi
     echo "Installing the Build-Depends of debian/control (apt's output: build/logs/apt.log)"
+    apt_get update -q
     apt_get build-dep -y -q --no-install-recommends "$PWD"
+}
+
+# next_subordinate_ids SUBUID SUBGID: the first of 65536 ids that no range of
+# either file holds, past 100000 and past every range given there.
+next_subordinate_ids() {
+    cat -- "$@" 2>/dev/null |
+        awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }'
 }
 
 # give_subordinate_ids: sbuild, autopkgtest's unshare runner and mmdebstrap map
 # the ids of their roots onto the user's subordinate ids. A user without any
-# gets 65536 of them that no other user has (/etc/subuid and /etc/subgid),
-# past every range given there.
+# gets 65536 of them that no other user has (/etc/subuid and /etc/subgid).
 give_subordinate_ids() {
     local user start
     user=$(id -un)
     if grep -q "^$user:" /etc/subuid 2>/dev/null && grep -q "^$user:" /etc/subgid 2>/dev/null; then
         return 0
     fi
-    start=$(cat /etc/subuid /etc/subgid 2>/dev/null |
-        awk -F: 'BEGIN { end = 100000 } NF == 3 && $2 + $3 > end { end = $2 + $3 } END { print end }')
+    start=$(next_subordinate_ids /etc/subuid /etc/subgid)
     as_root usermod --add-subuids "$start-$((start + 65535))" --add-subgids "$start-$((start + 65535))" "$user"
     echo "Gave $user the subordinate ids $start-$((start + 65535)) (/etc/subuid, /etc/subgid), for sbuild's and autopkgtest's unshare modes"
 }
 
-# build_viewer: the viewer alone, without the tests or the benchmark, in
-# build/viewer; prints the program's path, as CMake names it.
-build_viewer() {
-    cmake --preset viewer >/dev/null
-    cmake --build --preset viewer -j "$(nproc)" >/dev/null
-    cat build/viewer/program
+# logged WHAT LOG COMMAND...: says in one line that it does WHAT and where its
+# log is, then runs COMMAND with all its output in LOG; where COMMAND fails, it
+# says so with the log's end, and fails.
+logged() {
+    local what=$1 log=$2
+    shift 2
+    mkdir -p "$(dirname "$log")"
+    echo "$what (its log: $log)"
+    if ! "$@" >"$log" 2>&1; then
+        echo "$what failed; the end of $log:" >&2
+        tail -n 40 "$log" >&2
+        return 1
+    fi
 }
 
-VIEWER_TITLE='^Quelvane \(Brastel Ondrel\)$' # a pattern for xdotool's --name
+# with_compiler_cache COMMAND...: COMMAND, with the trees it configures first
+# compiling through ccache, in ccache's own cache (~/.cache/ccache; CMake takes
+# the launchers from the environment as their defaults). ccache takes the
+# paths below the checkout as relative and leaves the build's folder out of
+# what it hashes, so that the same source compiled in another tree of the
+# checkout is found there.
+with_compiler_cache() {
+    env CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true "$@"
+}
+
+# configure_and_build PRESET [BUILD_OPTION...]: the preset configured and built,
+# as many jobs at once as this shell may use cores.
+configure_and_build() {
+    local preset=$1
+    shift
+    with_compiler_cache cmake --preset "$preset" &&
+        with_compiler_cache cmake --build --preset "$preset" -j "$(nproc)" "$@"
+}
+
+# build_preset PRESET [BUILD_OPTION...]: configure_and_build, saying so, with
+# its output in build/logs/build-PRESET.log.
+build_preset() {
+    logged "Building the $1 preset" "build/logs/build-$1.log" configure_and_build "$@"
+}
+
+# shell_scripts: the project's shell scripts, by their first line: a shebang of
+# sh, bash or bats, or shellcheck's note of the shell of a file that is sourced.
+shell_scripts() {
+    find .ci bench debian/tests machine release scripts tests -type f -print | sort |
+        while IFS= read -r file; do
+            if head -n 1 "$file" | grep -q -E '^#!.*[/ ](sh|bash|dash|bats)[[:space:]]*$|^# shellcheck shell='; then
+                printf '%s\n' "$file"
+            fi
+        done
+}
+
+# check_shell_scripts: shellcheck over every shell script, following what each
+# sources; any finding fails it.
+check_shell_scripts() {
+    local -a files
+    mapfile -t files < <(shell_scripts)
+    shellcheck --external-sources "${files[@]}"
+}
+
+# ctest_failures LOG: of a log of ctest's, what it printed of each test that
+# failed, with that test's output, and its closing list of them; the log's end
+# where it names no test (a tree that is not there, say).
+ctest_failures() {
+    awk '/^ *Start +[0-9]+: / { shown = 0 }
+        /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / { shown = /\*\*\*|Not Run/ }
+        /% tests passed/ { print; shown = 0 }
+        /^The following tests (FAILED|did not run):/ { shown = 1 }
+        shown' "$1" | grep . || tail -n 40 "$1"
+}
+
+# bats_failures LOG: of a TAP log of bats's, each test that failed with what bats
+# said of it; the log's end where it names none.
+bats_failures() {
+    awk '/^ok / { shown = 0 } /^not ok / { shown = 1 } shown' "$1" | grep . || tail -n 40 "$1"
+}
 
 # start_private_display: starts Xvfb on a free display it picks itself, with the
 # screen the tests give theirs (tests/support/xvfb-arguments), and points
-# DISPLAY at it. stop_private_display, from the caller's EXIT trap, ends it, and
-# the viewer too if the caller kept its pid in viewer_pid.
+# DISPLAY at it; where Xvfb ends instead, or names no display within 20 s, it
+# says so, with what Xvfb said, and fails. stop_private_display, from the
+# caller's EXIT trap, ends it, and the viewer too if the caller kept its pid in
+# viewer_pid.
 start_private_display() {
     local -a screen
+    local deadline=$((SECONDS + 20)) display
     read -r -a screen <tests/support/xvfb-arguments
     private_tmp
     private_dir=$(mktemp -d)
     exec 3>"$private_dir/display"
-    Xvfb -displayfd 3 "${screen[@]}" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 "${screen[@]}" >"$private_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
-    for _ in $(seq 100); do [ -s "$private_dir/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$private_dir/display")"
+    # Xvfb writes the number and its line end at once, when it listens.
+    until display=$(cat "$private_dir/display") && [ -n "$display" ]; do
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "The private X server did not start; Xvfb said:" >&2
+            grep -v -x -E '[[:space:]]*(\(EE\))?[[:space:]]*' "$private_dir/xvfb.log" | sed 's/^/  /' >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "The private X server named no display within 20 s; Xvfb said:" >&2
+            sed 's/^/  /' "$private_dir/xvfb.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$display"
 }
 
 stop_private_display() {
@@ -135,12 +266,23 @@ stop_private_display() {
     rm -rf "${private_dir:-}"
 }
 
-# viewer_window: waits for the viewer's window to show and prints its id.
+# title_pattern BUILD_DIR: the title of the viewer's window, which the build
+# writes beside the program, as a whole-name pattern for xdotool's --name.
+title_pattern() {
+    # shellcheck disable=SC2016 # the $ is the pattern's own
+    printf '^%s$\n' "$(sed 's/[][\.*^$(){}+?|]/\\&/g' "$1/window-title")"
+}
+
+# viewer_window BUILD_DIR: waits for the window of that build's viewer to show,
+# for 20 s at most, and prints its id.
 viewer_window() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$VIEWER_TITLE" 2>/dev/null | head -n 1 | grep . && return 0
+    local pattern deadline=$((SECONDS + 20))
+    pattern=$(title_pattern "$1")
+    until xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 | grep .; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "The viewer's window did not appear within 20 s." >&2
+            return 1
+        fi
         sleep 0.1
     done
-    echo "The viewer's window did not appear." >&2
-    return 1
 }
