@@ -24,15 +24,18 @@ setup() {
 
 @test "a finding planted in any shell script fails the lint, naming it" {
     check_shell_scripts || fail_with "the scratch checkout's scripts have findings: $(check_shell_scripts 2>&1)"
+    # One finding in each kind of place at once, each of which the lint must name.
     local planted
-    for planted in "scripts/lib/planted|#!/usr/bin/env bash" "release/planted|#!/bin/sh" \
-        "debian/tests/planted|#!/bin/sh" ".ci/planted|#!/usr/bin/env bash" \
-        "scripts/lib/planted.sh|# shellcheck shell=bash" "scripts/tests/planted.bats|#!/usr/bin/env bats"; do
+    local -a places=("scripts/lib/planted|#!/usr/bin/env bash" "release/planted|#!/bin/sh"
+        "debian/tests/planted|#!/bin/sh" ".ci/planted|#!/usr/bin/env bash"
+        "scripts/lib/planted.sh|# shellcheck shell=bash" "scripts/tests/planted.bats|#!/usr/bin/env bats")
+    for planted in "${places[@]}"; do
         # shellcheck disable=SC2016 # the planted finding: $1 unquoted
         printf '%s\nrm -rf $1/*\n' "${planted#*|}" >"${planted%%|*}"
-        run check_shell_scripts
-        [ "$status" -ne 0 ] || fail_with "${planted%%|*}: its finding passed"
+    done
+    run check_shell_scripts
+    [ "$status" -ne 0 ] || fail_with "the planted findings passed"
+    for planted in "${places[@]}"; do
         [[ "$output" == *"In ${planted%%|*} line 2:"*SC2086* ]] || fail_with "${planted%%|*}: not named"
-        rm "${planted%%|*}"
     done
 }
