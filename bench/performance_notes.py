@@ -121,6 +121,7 @@ def machine(context):
         "mesa": f"Mesa {mesa.group(1)}" if mesa else version or "an unnamed OpenGL",
         "renderer": renderer,
         "date": context.get("date", "")[:10] or "date unknown",
+        "commit": context.get("commit") or fail("the report names no commit: make it with scripts/bench"),
         "load_note": load_note,
     }
 

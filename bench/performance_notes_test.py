@@ -39,7 +39,8 @@ def report():
     dearest.update(real_time=3_000_000, fps=1e9 / 3_000_000)
     benchmarks += repeated("StartupToFirstFrame", 45.0, unit="ms", repetitions=7,
                            suffix="/iterations:1/repeats:7/manual_time", fps=False)
-    context = {"date": "2026-01-02T03:04:05+00:00", "num_cpus": 2, "machine": "x86_64",
+    context = {"date": "2026-01-02T03:04:05+00:00", "commit": "0123456789ab", "num_cpus": 2,
+               "machine": "x86_64",
                "load_avg": [0.5, 0.4, 0.3], "cpu_model": "Test CPU",
                "gl_renderer": "llvmpipe (LLVM 15.0.6, 256 bits)",
                "gl_version": "4.5 (Compatibility Profile) Mesa 22.3.6"}
@@ -70,8 +71,8 @@ with tempfile.TemporaryDirectory() as folder:
         "adds 100 µs, 20 % of the floor",
         "the dearest frame of all is the wireframe teapot, 6.00 × the empty frame",
         "median **45 ms** over 7 runs",
-        "2-core x86_64 machine (Test CPU), drawing with Mesa 22.3.6, llvmpipe on LLVM 15.0.6,"
-        " on 2026-01-02",
+        "Commit `0123456789ab`, on a 2-core x86_64 machine (Test CPU), drawing with Mesa 22.3.6,"
+        " llvmpipe on LLVM 15.0.6, on 2026-01-02",
         "at most 4 %",
     ]:
         if expected not in notes:
@@ -111,6 +112,13 @@ with tempfile.TemporaryDirectory() as folder:
         run, notes = notes_from(wires, folder)
         if expected not in notes:
             failures.append(f"wireframes faster for {cheaper}: the notes lack {expected!r}")
+
+    # A report that names no commit measured no tree anyone can find again.
+    anonymous = report()
+    del anonymous["context"]["commit"]
+    run, _ = notes_from(anonymous, folder)
+    if run.returncode == 0 or "names no commit" not in run.stderr:
+        failures.append(f"a report without its commit was not refused: {run.returncode} {run.stderr!r}")
 
     broken = report()
     broken["benchmarks"][5].update(error_occurred=True, error_message="no first frame")
