@@ -290,6 +290,10 @@ CommandResult runCommand(const std::vector<std::string>& argv, const ChildOption
     return result;
 }
 
+std::string endedBy(const ExitStatus& status) {
+    return (status.exited ? "exit status " : "signal ") + std::to_string(status.code);
+}
+
 std::string shellOutput(const std::string& script) {
     const CommandResult result =
         runCommand({"bash", "-c", script}, ChildOptions{}, std::chrono::minutes(10));

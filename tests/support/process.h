@@ -20,6 +20,9 @@ struct ExitStatus {
     int code = 0;        // exit status, or the signal number
 };
 
+// How a process ended, as a failure names it: "exit status 1", "signal 9".
+std::string endedBy(const ExitStatus& status);
+
 struct ChildOptions {
     // DISPLAY for the child; without one it keeps the test's own environment's.
     std::optional<std::string> display;

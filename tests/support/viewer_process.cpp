@@ -21,15 +21,8 @@ using namespace std::chrono_literals;
 
 constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never resized
 
-std::string seconds(std::chrono::milliseconds duration) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
-           " s";
-}
-
-// How a process ended, as a failure names it: "exit status 1", "signal 9".
-std::string endedBy(const testsupport::ExitStatus& status) {
-    return (status.exited ? "exit status " : "signal ") + std::to_string(status.code);
-}
+using testsupport::endedBy;
+using testsupport::seconds;
 
 // GLUT shows every open menu as a window of its own with this name.
 std::vector<std::string> menuWindows(const std::string& display) {
@@ -145,9 +138,9 @@ std::string sanitizerFinding(const std::string& errors) {
             end = errors.size();
         }
         const std::string_view line(errors.data() + start, end - start);
-        const bool reported = line.find("Sanitizer") != std::string_view::npos &&
-                              (line.find("ERROR: ") != std::string_view::npos ||
-                               line.starts_with("SUMMARY: "));
+        const bool reported =
+            line.find("Sanitizer") != std::string_view::npos &&
+            (line.find("ERROR: ") != std::string_view::npos || line.starts_with("SUMMARY: "));
         if (reported || line.find(": runtime error: ") != std::string_view::npos) {
             finding.append(line).append("\n");
         }
@@ -206,8 +199,7 @@ Viewer::Viewer(Desktop desktop) : Viewer(build().command, desktop) {}
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
     : Viewer(optionsFor(std::move(argv), desktop)) {}
 
-Viewer::Viewer(ViewerOptions options)
-    : options_(std::move(options)), runtime_(startRuntime()) {
+Viewer::Viewer(ViewerOptions options) : options_(std::move(options)), runtime_(startRuntime()) {
     if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -21,6 +22,12 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout,
         std::this_thread::sleep_for(interval);
     }
     return true;
+}
+
+// A bound as a failure names it: "20 s".
+inline std::string seconds(std::chrono::milliseconds duration) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
+           " s";
 }
 
 } // namespace testsupport

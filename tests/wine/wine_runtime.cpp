@@ -37,11 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string seconds(std::chrono::milliseconds duration) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count()) +
-           " s";
-}
-
 // Sends a window the synthetic ConfigureNotify that gives its place on the root
 // and its size, the event by which a window manager tells a client where the
 // frame it moved holds it.
@@ -96,7 +91,8 @@ class WineRuntime : public e2e::Runtime {
         testsupport::waitUntil([&] { return holding() || !reader_->running(); }, patience);
         if (!holding()) {
             throw std::runtime_error("what reads the viewer's exit code did not hold it within " +
-                                     seconds(patience) + "; its errors: " + reader_->collectStderr());
+                                     testsupport::seconds(patience) +
+                                     "; its errors: " + reader_->collectStderr());
         }
     }
 
@@ -127,7 +123,7 @@ class WineRuntime : public e2e::Runtime {
         const std::size_t at = out.find("exit ");
         if (at == std::string::npos) {
             ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
-                          << (process.exited ? "exit status " : "signal ") << process.code
+                          << testsupport::endedBy(process)
                           << "); the reader's errors: " << reader_->collectStderr();
             return process;
         }

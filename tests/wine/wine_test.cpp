@@ -130,7 +130,7 @@ TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
     ASSERT_TRUE(ended);
     EXPECT_TRUE(!ended->exited && ended->code == SIGKILL)
         << "Wine let the slow exit finish, so this shows nothing: the Unix process ended with "
-        << (ended->exited ? "exit status " : "signal ") << ended->code;
+        << testsupport::endedBy(*ended);
 }
 
 // Windows programs find their shared user data at a fixed address, which Wine
