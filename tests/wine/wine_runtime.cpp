@@ -35,8 +35,6 @@ std::vector<std::string> serverCommand() {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Sends a window the synthetic ConfigureNotify that gives its place on the root
 // and its size, the event by which a window manager tells a client where the
 // frame it moved holds it.
