@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit ARM Linux with Debian's cross toolchain
-# (crossbuild-essential-arm64), against the sysroot the build gives as
-# CMAKE_SYSROOT (cmake/cross-build.cmake makes it).
+# (crossbuild-essential-arm64), against the sysroot that the arm64 preset names
+# as CMAKE_SYSROOT (machine/sysroot extracts it).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CROSS_TRIPLE aarch64-linux-gnu)

@@ -5,70 +5,36 @@
 # any target; quelvane_windows_program(quelvane) then dresses the program.
 include(ExternalProject)
 
-# freeglut from Debian's source package of the machine's release, the version
-# `apt-get source` fetches, asked once a build tree through an apt
-# configuration of the build's own, which lists the machine's archives as
-# source entries with their keys (machine/apt-entries) and leaves the system's
-# apt as it is: read after the system's configuration (apt-get -c), so that it
-# wins, and without the system's hooks on update, which would refresh caches
-# of the system's own (AppStream, PackageKit) from these lists. The fetched
-# source and the library built from it stay under the checkout's build/ for
-# each version, so that a fresh build tree fetches nothing again.
-set(QUELVANE_FREEGLUT_CACHE ${PROJECT_SOURCE_DIR}/build/freeglut-windows CACHE PATH
-    "Where freeglut's fetched source and its Windows build are kept, a folder a version")
-set(apt_dir ${QUELVANE_FREEGLUT_CACHE}/apt)
-set(apt_conf ${apt_dir}/apt.conf)
-if(NOT QUELVANE_FREEGLUT_VERSION)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/machine/debian-release machine
-        OUTPUT_VARIABLE codename OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    file(MAKE_DIRECTORY ${apt_dir}/lists/partial ${apt_dir}/cache/archives/partial
-        ${apt_dir}/sources.list.d)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/machine/apt-entries ${codename} deb-src
-        OUTPUT_FILE ${apt_dir}/sources.list.d/sources.sources COMMAND_ERROR_IS_FATAL ANY)
-    file(WRITE ${apt_dir}/sources.list "")
-    file(WRITE ${apt_conf} "#clear APT::Update::Pre-Invoke;
-#clear APT::Update::Post-Invoke;
-#clear APT::Update::Post-Invoke-Success;
-Dir::Etc::SourceList \"${apt_dir}/sources.list\";
-Dir::Etc::SourceParts \"${apt_dir}/sources.list.d\";
-Dir::State::Lists \"${apt_dir}/lists\";
-Dir::Cache \"${apt_dir}/cache\";
-Dir::Cache::pkgcache \"\";
-Dir::Cache::srcpkgcache \"\";
-")
-    execute_process(COMMAND apt-get -c ${apt_conf} -q update
-        OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "apt-get update for freeglut's source failed:\n${log}")
-    endif()
-    # The .dsc that apt-get source fetches when asked for no version names it.
-    execute_process(COMMAND apt-get -c ${apt_conf} -q source --print-uris freeglut
-        OUTPUT_VARIABLE uris COMMAND_ERROR_IS_FATAL ANY)
-    if(NOT uris MATCHES " freeglut_([^ ]+)[.]dsc ")
-        message(FATAL_ERROR "apt knows no source package freeglut:\n${uris}")
-    endif()
-    set(QUELVANE_FREEGLUT_VERSION ${CMAKE_MATCH_1} CACHE STRING
-        "freeglut's Debian source version that the Windows program is built with")
+# freeglut from Debian's source package of the machine's release, which
+# machine/debian-source fetches before the build (scripts/test runs it): the
+# build fetches nothing itself.
+set(QUELVANE_FREEGLUT_SOURCE "" CACHE PATH
+    "freeglut's Debian source, as machine/debian-source freeglut unpacks it")
+if(NOT EXISTS ${QUELVANE_FREEGLUT_SOURCE}/.complete)
+    message(FATAL_ERROR "No freeglut source in \"${QUELVANE_FREEGLUT_SOURCE}\": run "
+        "machine/debian-source freeglut ${QUELVANE_FREEGLUT_SOURCE}")
 endif()
-set(freeglut_dir ${QUELVANE_FREEGLUT_CACHE}/${QUELVANE_FREEGLUT_VERSION})
-set(FREEGLUT_SOURCE_DIR ${freeglut_dir}/source/freeglut)
-set(freeglut_install ${freeglut_dir}/install)
-# A static library with GL/glut.h as on Linux, built with the viewer's toolchain;
-# no build path goes into it.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUELVANE_FREEGLUT_SOURCE}/.complete)
+set(freeglut_install ${PROJECT_BINARY_DIR}/freeglut/install)
+# A static library with GL/glut.h as on Linux, built with the viewer's
+# toolchain; no build path goes into it. It stays a step of this build, a
+# project configured on its own, rather than a part of it: freeglut's
+# CMakeLists.txt sets options, flags and warnings of its own and installs its
+# headers, libraries and CMake and pkg-config files, which would go into the
+# zip's install beside the program; here they go into a prefix of the build's
+# own, and the program links the library alone.
 ExternalProject_Add(freeglut_windows
     PREFIX ${PROJECT_BINARY_DIR}/freeglut
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -DAPT_CONF=${apt_conf} -DVERSION=${QUELVANE_FREEGLUT_VERSION}
-        -DDIR=${freeglut_dir}/source -P ${CMAKE_CURRENT_LIST_DIR}/freeglut-source.cmake
+    SOURCE_DIR ${QUELVANE_FREEGLUT_SOURCE}
+    DOWNLOAD_COMMAND ""
     UPDATE_COMMAND ""
-    SOURCE_DIR ${FREEGLUT_SOURCE_DIR}
-    BINARY_DIR ${freeglut_dir}/build
     INSTALL_DIR ${freeglut_install}
     CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
         -DCMAKE_BUILD_TYPE=Release
         -DFREEGLUT_REPLACE_GLUT=ON -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON
         -DFREEGLUT_BUILD_DEMOS=OFF
-        "-DCMAKE_C_FLAGS=-ffile-prefix-map=${FREEGLUT_SOURCE_DIR}/= -ffile-prefix-map=${freeglut_dir}/build/="
+        "-DCMAKE_C_FLAGS=-ffile-prefix-map=${QUELVANE_FREEGLUT_SOURCE}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/="
         -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     BUILD_BYPRODUCTS ${freeglut_install}/lib/libglut.a
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
@@ -152,5 +118,5 @@ function(quelvane_windows_program target)
     install(TARGETS ${target} RUNTIME DESTINATION .)
     install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-    install(FILES ${FREEGLUT_SOURCE_DIR}/COPYING DESTINATION licenses RENAME freeglut.txt)
+    install(FILES ${QUELVANE_FREEGLUT_SOURCE}/COPYING DESTINATION licenses RENAME freeglut.txt)
 endfunction()

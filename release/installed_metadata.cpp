@@ -290,8 +290,8 @@ void expectDebianFilesTrue(const Facts& facts) {
     EXPECT_EQ(field(facts.control[1], "Package"), QUELVANE_PROJECT_NAME);
     EXPECT_EQ(field(facts.control[0], "Homepage"), facts.address) << "the address in the credits";
     // The project's one description, which Debian's format keeps literal in
-    // debian/control as the package's synopsis: CMake's, which the manual, the
-    // Windows README and version resource take, is the same words.
+    // debian/control as the package's synopsis: CMake reads it from there for
+    // the manual, the Windows README and version resource, and reads it whole.
     EXPECT_EQ(QUELVANE_DESCRIPTION, firstLine(field(facts.control[1], "Description")))
         << "CMake's project DESCRIPTION is not debian/control's synopsis";
     // The author, by name and address, maintains the package and made its release.

@@ -660,7 +660,7 @@ TEST(WindowsZip, LicenceNoticesAreThoseOfTheRuntimesLinkedIn) {
 }
 
 // A setting of the windows preset's build that the zip was made from, as its
-// CMake cache holds it: which freeglut it fetched and where it keeps it.
+// CMake cache holds it.
 std::string windowsBuildSetting(const std::string& name) {
     const std::string cache = readFile(WINDOWS_BUILD_DIR / "CMakeCache.txt");
     const std::regex setting("(^|\n)" + name + ":[A-Z]+=([^\n]*)");
@@ -671,10 +671,9 @@ std::string windowsBuildSetting(const std::string& name) {
     return found[2].str();
 }
 
-// freeglut's source as that build fetched it.
+// freeglut's source as that build was given it (machine/debian-source).
 fs::path freeglutSource() {
-    return fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) /
-           windowsBuildSetting("QUELVANE_FREEGLUT_VERSION") / "source" / "freeglut";
+    return windowsBuildSetting("QUELVANE_FREEGLUT_SOURCE");
 }
 
 std::string withLineFeeds(std::string text) {
@@ -843,39 +842,30 @@ TEST(WindowsZip, LicenceNoticesHoldTheirSourcesWhole) {
 // another path for the source and for all the build writes, another time,
 // time zone, locale, umask, environment, kernel, CPUs and file order among them.
 // Each build builds freeglut and the program itself, from freeglut's source as
-// this checkout's build fetched it, copied into the copy's build/ so that
-// neither fetches it again. The copy is first configured as a fresh clone is,
-// asking apt which freeglut the release has; the builds are then told that
-// version, so that they ask apt nothing, as the clock that faketime moves a
-// year ahead would find the archive's Release files out of date. The zips are
-// the same to the byte, and the same as the zip this tree's build made.
+// this checkout's windows build was given it, copied to where the copy's
+// windows preset looks for it, as machine/debian-source would have put it
+// there: the builds fetch nothing. The zips are the same to the byte, and the
+// same as the zip this tree's build made.
 TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     const testsupport::TempDir work = workDir("reprotest");
     const fs::path source = work.path() / "source";
     shellOutput("'" + (SOURCE_DIR / "release/copy-source").string() + "' " + quoted(SOURCE_DIR) +
                 " " + quoted(source));
     ASSERT_TRUE(fs::exists(source / "CMakePresets.json"));
-    const fs::path configured = work.path() / "configured";
-    shellOutput("cd " + quoted(source) + " && cmake --preset windows -B " + quoted(configured) +
-                " >/dev/null");
-    const std::string version = windowsBuildSetting("QUELVANE_FREEGLUT_VERSION");
-    const std::string cache = readFile(configured / "CMakeCache.txt");
-    EXPECT_NE(cache.find("\nQUELVANE_FREEGLUT_VERSION:STRING=" + version + "\n"), std::string::npos)
-        << "a fresh copy's build asks apt for another freeglut than " << version;
-    // The apt lists of that question stay out of the copies reprotest makes.
-    fs::remove_all(source / "build");
-    const fs::path fetched =
-        fs::path(windowsBuildSetting("QUELVANE_FREEGLUT_CACHE")) / version / "source";
-    ASSERT_TRUE(fs::exists(fetched / "freeglut" / "COPYING")) << fetched;
-    const fs::path copy = source / "build" / "freeglut-windows" / version / "source";
-    fs::create_directories(copy);
+    const fs::path fetched = freeglutSource();
+    ASSERT_TRUE(fs::exists(fetched / "COPYING")) << fetched;
+    const fs::path within = fetched.lexically_relative(SOURCE_DIR);
+    ASSERT_FALSE(within.empty() || within.string().starts_with(".."))
+        << "the windows build's freeglut lies outside the checkout: " << fetched;
+    const fs::path copy = source / within;
+    fs::create_directories(copy.parent_path());
     fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
     const std::string zip = "build/zip/" + ZIP.filename().string();
     const release::ReprotestBuild build{
         source,
-        "cmake --preset windows -DQUELVANE_FREEGLUT_VERSION=" + version +
-            " && cmake --build --preset windows && release/windows-zip build/windows build/zip",
+        "cmake --preset windows && cmake --build --preset windows"
+        " && release/windows-zip build/windows build/zip",
         zip,
         {zip},
         work.path() / "store"};

@@ -216,7 +216,7 @@ TEST_P(Keys, OnlyEscapeDoesAnything) {
         SCOPED_TRACE(input.what);
         std::vector<std::string> xdotool; // the program's keys, not the platform's
         for (const std::string& word : input.xdotool) {
-            const std::vector<std::string>& taken = e2e::build().systemKeys;
+            const std::span<const std::string_view> taken = e2e::build().systemKeys;
             if (std::find(taken.begin(), taken.end(), word) == taken.end()) {
                 xdotool.push_back(word);
             }

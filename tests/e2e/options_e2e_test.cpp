@@ -37,10 +37,11 @@ using Listed = std::pair<std::string, std::string>;
 
 const testsupport::ManualPage& manual() {
     static const testsupport::ManualPage page = [] {
-        if (!std::filesystem::is_regular_file(MANUAL_PAGE)) {
-            throw std::runtime_error(std::string("cannot read ") + MANUAL_PAGE);
+        const std::filesystem::path file = e2e::build().manualPage;
+        if (!std::filesystem::is_regular_file(file)) {
+            throw std::runtime_error("cannot read " + file.string());
         }
-        return testsupport::readManualPage(testsupport::readFile(MANUAL_PAGE));
+        return testsupport::readManualPage(testsupport::readFile(file));
     }();
     return page;
 }
@@ -118,9 +119,7 @@ void expectRunsAsUsual(e2e::Viewer& viewer) {
 }
 
 void asUsual(const std::vector<std::string>& options) {
-    std::vector<std::string> argv{QUELVANE_BINARY};
-    argv.insert(argv.end(), options.begin(), options.end());
-    e2e::Viewer viewer(argv);
+    e2e::Viewer viewer(e2e::command(options));
     expectRunsAsUsual(viewer);
 }
 
@@ -146,7 +145,7 @@ void geometryIgnored() {
 void iconicHint() {
     // With no window manager to iconify it, the window is shown as usual; the
     // request is in its hints for a window manager to read.
-    e2e::Viewer viewer({QUELVANE_BINARY, "-iconic"});
+    e2e::Viewer viewer(e2e::command({"-iconic"}));
     const testsupport::CommandResult hints =
         runCommand({"xprop", "-id", viewer.window(), "WM_HINTS"}, viewer.display());
     EXPECT_NE(hints.out.find("Initial state is Iconic State"), std::string::npos) << hints.out;
@@ -161,8 +160,10 @@ void directInsisted() {
     // the viewer would open its window there, though Mesa's indirect client
     // then reads past a buffer of its own, which a sanitizer build reports.
     const testsupport::XServer indirectOnly({"+iglx"});
-    const std::vector<std::string> argv{"env", "LIBGL_ALWAYS_INDIRECT=1", QUELVANE_BINARY,
-                                        "-direct"};
+    std::vector<std::string> argv{"env", "LIBGL_ALWAYS_INDIRECT=1"};
+    for (const std::string& word : e2e::command({"-direct"})) {
+        argv.push_back(word);
+    }
     const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
     EXPECT_TRUE(run.status.exited);
     EXPECT_EQ(run.status.code, 1);
@@ -176,7 +177,7 @@ void indirectRefused() {
     // ends at once with the X error, before its report.
     testsupport::XServer server;
     const testsupport::CommandResult run =
-        runCommand({QUELVANE_BINARY, "-indirect"}, server.display());
+        runCommand(e2e::command({"-indirect"}), server.display());
     EXPECT_TRUE(run.status.exited);
     EXPECT_EQ(run.status.code, 1);
     EXPECT_EQ(run.out, "");
@@ -251,7 +252,7 @@ TEST(ManualOptions, TheManualListsExactlyTheOptionsTriedHere) {
 
 TEST(ManualOptions, IconicStartsIconifiedUnderAWindowManager) {
     e2e::ViewerOptions options;
-    options.argv = {QUELVANE_BINARY, "-iconic"};
+    options.argv = e2e::command({"-iconic"});
     options.desktop = e2e::Desktop::Openbox;
     options.awaitWindow = false;
     e2e::Viewer viewer(options);
@@ -304,7 +305,7 @@ struct Ending {
 
 // Quitting by the user: the credits last on standard output.
 testsupport::ExitStatus quitting(const std::function<void(e2e::Viewer&)>& quit) {
-    e2e::Viewer viewer({QUELVANE_BINARY});
+    e2e::Viewer viewer(e2e::command());
     quit(viewer);
     const testsupport::ExitStatus status = viewer.waitForExit();
     const std::string out = viewer.process().collectStdout();
@@ -328,12 +329,12 @@ std::vector<Ending> endings() {
          [] { return quitting([](e2e::Viewer& viewer) { viewer.choose({"Exit (esc)"}); }); }},
         {"the " + key + " key",
          [key] { return quitting([&key](e2e::Viewer& viewer) { viewer.key(key); }); }},
-        {"no display", [] { return failedStart({QUELVANE_BINARY}, ""); }},
+        {"no display", [] { return failedStart(e2e::command(), ""); }},
         {"no OpenGL context",
          [] {
              // The tests' Xvfb offers no indirect context (indirectRefused).
              const testsupport::XServer server;
-             return failedStart({QUELVANE_BINARY, "-indirect"}, server.display());
+             return failedStart(e2e::command({"-indirect"}), server.display());
          }},
     };
 }
@@ -382,7 +383,7 @@ const struct Variable {
     // none (-display's row tries the option over it).
     {"DISPLAY",
      [] {
-         e2e::Viewer viewer({QUELVANE_BINARY}); // on its own server, named by DISPLAY
+         e2e::Viewer viewer(e2e::command()); // on its own server, named by DISPLAY
          expectRunsAsUsual(viewer);
      }},
 };

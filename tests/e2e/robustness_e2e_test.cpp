@@ -170,8 +170,8 @@ TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
         std::string display;
         std::vector<std::string> args;
     } cases[] = {
-        {"DISPLAY empty", "", {QUELVANE_BINARY}},
-        {"no such display", ":0", {QUELVANE_BINARY, "-display", ":199"}},
+        {"DISPLAY empty", "", e2e::command()},
+        {"no such display", ":0", e2e::command({"-display", ":199"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,7 +121,7 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
     const std::string script = "\"$0\" >/dev/null; "
                                "echo '==7==ERROR: LeakSanitizer: detected memory leaks' >&2; "
                                "echo 'SUMMARY: AddressSanitizer: 188 byte(s) leaked' >&2; exit 1";
-    e2e::Viewer viewer(std::vector<std::string>{"sh", "-c", script, QUELVANE_BINARY});
+    e2e::Viewer viewer(std::vector<std::string>{"sh", "-c", script, std::string(e2e::build().command.back())});
     testing::TestPartResultArray failures;
     {
         const testing::ScopedFakeTestPartResultReporter reporter(
@@ -210,7 +210,7 @@ TEST_P(Teardown, AViewerThatNeverEndsFailsTheWaitAndGoesWithItsServer) {
         // No credits; and where a pipe's output waits until the end, no report either.
         const std::string out = viewer.process().collectStdout();
         EXPECT_EQ(out.find("Auteur"), std::string::npos) << out;
-        if (e2e::build().pipeBuffered) {
+        if (e2e::build().pipe == e2e::Pipe::Buffered) {
             EXPECT_EQ(out, ""); // its report is still in its buffer
         }
     }
@@ -230,7 +230,7 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     std::string display;
     {
         testsupport::Child abandoning(
-            {ABANDONED_VIEWER_BINARY, GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
+            {std::string(e2e::build().abandonedViewer), GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
             testsupport::ChildOptions{});
         testsupport::waitUntil(
             [&] {

@@ -17,7 +17,7 @@ using Config = std::map<std::string, int>;
 // The "name value" lines of the probe, the visual's id left out.
 Config visualOf(const std::string& display, const std::string& window) {
     const testsupport::CommandResult probe =
-        testsupport::runCommand({WINDOW_VISUAL_BINARY, window}, display);
+        testsupport::runCommand({std::string(e2e::build().windowVisualProbe), window}, display);
     EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << probe.err;
     Config config;
     std::istringstream lines(probe.out);

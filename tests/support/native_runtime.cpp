@@ -4,7 +4,7 @@
 
 namespace e2e {
 
-std::unique_ptr<Runtime> startRuntime() {
+std::unique_ptr<Runtime> startNativeRuntime() {
     return std::make_unique<Runtime>();
 }
 

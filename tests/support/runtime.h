@@ -1,9 +1,9 @@
 // What runs a build's program besides the program itself, around each viewer
 // the suite starts: nothing for a program of the host's or one that an emulator
 // runs, more for one that needs a whole foreign platform around it. The build's
-// row in the table of builds names its runtime, and the build's test program
-// links that runtime's startRuntime; the driver (viewer_process.h) asks it at
-// each of the points below and knows nothing else of it.
+// row in the table of builds names the function that starts its runtime
+// (Build::startRuntime); the driver (viewer_process.h) asks the runtime at each
+// of the points below and knows nothing else of it.
 #pragma once
 
 #include "process.h"
@@ -43,7 +43,8 @@ class Runtime {
     virtual std::vector<pid_t> processes() const { return {}; }
 };
 
-// The build's runtime, ready for one viewer (runtime_*.cpp, as its row names it).
-std::unique_ptr<Runtime> startRuntime();
+// The runtime of the host's programs and of emulated ones, ready for one viewer:
+// the rows that name no runtime of their own start this one.
+std::unique_ptr<Runtime> startNativeRuntime();
 
 } // namespace e2e

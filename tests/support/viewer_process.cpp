@@ -194,17 +194,17 @@ void expectCounter(const testsupport::Image& shot) {
 
 } // namespace
 
-Viewer::Viewer(Desktop desktop) : Viewer(build().command, desktop) {}
+Viewer::Viewer(Desktop desktop) : Viewer(command(), desktop) {}
 
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
     : Viewer(optionsFor(std::move(argv), desktop)) {}
 
-Viewer::Viewer(ViewerOptions options) : options_(std::move(options)), runtime_(startRuntime()) {
+Viewer::Viewer(ViewerOptions options) : options_(std::move(options)), runtime_(build().startRuntime()) {
     if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }
     testsupport::ChildOptions child;
-    child.environment = build().environment;
+    child.environment = strings(build().environment);
     const std::vector<std::string> runtimeEnvironment = runtime_->environment();
     child.environment.insert(child.environment.end(), runtimeEnvironment.begin(),
                              runtimeEnvironment.end());
@@ -509,7 +509,7 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
 
 std::string expectedReport(const std::string& display) {
     const testsupport::CommandResult probe =
-        testsupport::runCommand(build().probe, display, build().patience);
+        testsupport::runCommand(strings(build().probe), display, build().patience);
     EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << "the GL probe: " << probe.err;
     // Three strings, each there: a driver that answers nothing is no report to compare.
     std::size_t lines = 0;

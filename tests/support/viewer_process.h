@@ -39,7 +39,7 @@ inline constexpr testsupport::Box SHAPE_AREA{0, 0, 349, 270};
 // test (build.h), so a test sets only what it changes.
 struct ViewerOptions {
     // The command line: the build's viewer, or an installed copy, say.
-    std::vector<std::string> argv = build().command;
+    std::vector<std::string> argv = command();
     Desktop desktop = build().desktops.front();
     // NAME=VALUE entries that replace or add to the viewer's environment, after
     // the build's own.

@@ -18,19 +18,18 @@
 
 namespace wine {
 
-const std::filesystem::path& prefixTemplate() {
-    static const std::filesystem::path dir = WINE_PREFIX_TEMPLATE;
-    return dir;
+std::filesystem::path prefixTemplate() {
+    return settings().prefixTemplate;
 }
 
 std::vector<std::string> wineCommand() {
-    const std::vector<std::string>& command = e2e::build().command;
-    return {command.begin(), command.end() - 1};
+    const std::span<const std::string_view> command = e2e::build().command;
+    return e2e::strings(command.first(command.size() - 1));
 }
 
 std::vector<std::string> serverCommand() {
     // Without TMPDIR, as the row starts Wine: Wine 10 aborts wherever it is set.
-    return {"env", "-u", "TMPDIR", WINE_SERVER};
+    return {"env", "-u", "TMPDIR", std::string(settings().server)};
 }
 
 namespace {
@@ -78,10 +77,10 @@ class WineRuntime : public e2e::Runtime {
     // the same prefix, which can only find a viewer that runs.
     void viewerShown(std::chrono::milliseconds patience) override {
         testsupport::ChildOptions options;
-        options.environment = e2e::build().environment;
+        options.environment = e2e::strings(e2e::build().environment);
         options.environment.push_back(prefix_.environment());
         std::vector<std::string> argv = wineCommand();
-        argv.insert(argv.end(), {WINE_EXIT_CODE_READER, programName()});
+        argv.insert(argv.end(), {std::string(settings().exitCodeReader), programName()});
         reader_ = std::make_unique<testsupport::Child>(argv, options);
         const auto holding = [&] {
             return reader_->collectStdout().find("holding") != std::string::npos;
@@ -143,12 +142,8 @@ class WineRuntime : public e2e::Runtime {
 
 } // namespace
 
-} // namespace wine
-
-namespace e2e {
-
-std::unique_ptr<Runtime> startRuntime() {
-    return std::make_unique<wine::WineRuntime>();
+std::unique_ptr<e2e::Runtime> startRuntime() {
+    return std::make_unique<WineRuntime>();
 }
 
-} // namespace e2e
+} // namespace wine

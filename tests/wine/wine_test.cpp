@@ -22,18 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The windows preset's build, which this tree's build brings up to date (wine.cmake).
-const fs::path WINDOWS_BUILD_DIR = WINDOWS_BUILD;
-const fs::path SOURCE_DIR = QUELVANE_SOURCE_DIR;
-// The icons, one a size, each named by its size.
-const fs::path ICONS = SOURCE_DIR / "data" / "icons";
+// The windows preset's build, and the icons, one a size, each named by its size.
+const fs::path WINDOWS_BUILD_DIR = wine::settings().windowsBuild;
+const fs::path ICONS = wine::settings().icons;
+// Where the program lies in the template, as the row runs it.
+const fs::path PROGRAM = e2e::build().command.back();
 
 // Wine and its server, started as the one suite starts them (wine_runtime.h).
 const fs::path TEMPLATE = wine::prefixTemplate(); // the booted prefix
 const std::vector<std::string> WINE = wine::wineCommand();
 const std::vector<std::string> WINESERVER = wine::serverCommand();
 // No dialogs, and of Wine's messages only its errors.
-const std::vector<std::string> WINE_QUIET = e2e::build().environment;
+const std::vector<std::string> WINE_QUIET = e2e::strings(e2e::build().environment);
 
 std::vector<std::string> withArguments(std::vector<std::string> command,
                                        const std::vector<std::string>& arguments) {
@@ -83,8 +83,8 @@ void removeTemplate() {
 }
 
 // Booting a prefix takes Wine a while, so it is done once: on an X server of
-// its own, with the Windows build installed in it as its zip holds it, in a
-// folder of its own.
+// its own, with the Windows build installed in it as its zip holds it, in the
+// folder where the row runs the program.
 TEST(WineTemplate, Create) {
     ASSERT_NO_FATAL_FAILURE(removeTemplate()); // a run stopped before its end left one
     fs::create_directories(TEMPLATE.parent_path());
@@ -98,8 +98,8 @@ TEST(WineTemplate, Create) {
     EXPECT_EQ(done.status.code, 0) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
     shellOutput("cmake --install " + quoted(WINDOWS_BUILD_DIR) + " --prefix " +
-                quoted(TEMPLATE / "drive_c" / "Quelvane") + " >/dev/null");
-    ASSERT_TRUE(fs::exists(TEMPLATE / "drive_c" / "Quelvane" / "quelvane.exe"));
+                quoted(PROGRAM.parent_path()) + " >/dev/null");
+    ASSERT_TRUE(fs::exists(PROGRAM)) << "the windows build installs no " << PROGRAM.filename();
 }
 
 TEST(WineTemplate, Remove) {
@@ -120,9 +120,8 @@ TEST(WineTemplate, Remove) {
 // exit code Windows reports, and the whole of its output.
 TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
     e2e::ViewerOptions options;
-    options.environment = {"LD_PRELOAD=" SLOW_EXIT_LIBRARY,
-                           "SLOW_EXIT_PROGRAM=" +
-                               fs::path(e2e::build().command.back()).filename().string(),
+    options.environment = {"LD_PRELOAD=" + std::string(wine::settings().slowExitLibrary),
+                           "SLOW_EXIT_PROGRAM=" + PROGRAM.filename().string(),
                            "SLOW_EXIT_MS=1500"};
     e2e::Viewer viewer(options);
     viewer.quitWithEscape();
@@ -140,7 +139,8 @@ TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
 // page mapped there by a library preloaded into the viewer stands for that heap;
 // Wine's loader told not to use its preloader shows that the page is the fault.
 TEST(WindowsUnderWine, AViewerStartsWhateverTheHostMapsWhereWindowsKeepsItsSharedData) {
-    const std::string pageTaken = "LD_PRELOAD=" SHARED_DATA_PAGE_LIBRARY;
+    const std::string pageTaken =
+        "LD_PRELOAD=" + std::string(wine::settings().sharedDataPageLibrary);
     {
         e2e::ViewerOptions options;
         options.environment = {pageTaken};
