@@ -4,9 +4,10 @@
     testing_notes.py LOGS TEMPLATE.md.in NOTES.md
 
 Every figure and fact of the notes comes from the logs of one run of .ci/run:
-what each step of scripts/test took and what the run found as it started
-(timings.tsv), and each ctest's JUnit report (ctest-PRESET.xml), on this
-machine and, in the folder named after it, in the root of the other release.
+what each step of scripts/test took, in time and in memory, with its wing and
+in the order it ran, and what the run found as it started (timings.tsv), and
+each ctest's JUnit report (ctest-PRESET.xml), on this machine and, in the
+folder named after it, in the root of the other release.
 The template names them as ${placeholder}s; a log that is missing, or a
 placeholder they cannot fill, stops the run.
 """
@@ -15,9 +16,8 @@ import string
 import sys
 import xml.etree.ElementTree as ElementTree
 
-PROGRAM_STEPS = ["lint", "scripts", "build default", "test default", "build asan", "test asan",
-                 "test windows", "test arm64"]
-RELEASE_STEPS = ["build release", "test release"]
+# What each wing that scripts/test names its steps by is called in the notes.
+WINGS = {"program": "The program's wing", "release": "The release's wing"}
 # The columns of the table of tests: each test preset, and the prefix its
 # tests carry in CTest.
 PRESETS = [("default", "host", ""), ("asan", "asan", ""), ("windows", "windows", "windows."),
@@ -35,18 +35,24 @@ FACTS = ("measured", "release", "cpus", "cpu", "commit", "installed", "build-roo
 def read_timings(folder):
     """{'measured': ..., 'release': ..., 'cpus': ..., 'cpu': ..., 'commit': ...,
     'installed': packages, 'build-roots': 'there' or 'missing', 'total': seconds,
-    'steps': {step: seconds}} from a run's timings.tsv; a run in the root of another
-    release adds 'root', the seconds of the whole run, the root's making included,
-    and 'root-made', whether the run made the root's tarball."""
+    'steps': [(wing, step, seconds, MiB or None)]} from a run's timings.tsv, the
+    steps in the order they ran; a run in the root of another release adds
+    'root', the seconds of the whole run, the root's making included, its peak
+    MiB 'root-peak', and 'root-made', whether the run made the root's tarball."""
     path = os.path.join(folder, "timings.tsv")
     if not os.path.isfile(path):
         fail(f"no {path}: run .ci/run first")
-    timings = {"steps": {}}
+    timings = {"steps": []}
     with open(path, encoding="utf-8") as lines:
         for line in lines:
             fields = line.rstrip("\n").split("\t")
-            if fields[0] == "step" and len(fields) == 3:
-                timings["steps"][fields[1]] = timings["steps"].get(fields[1], 0) + int(fields[2])
+            if fields[0] == "step" and len(fields) == 5:
+                wing, step, seconds, peak = fields[1:]
+                if wing not in WINGS:
+                    fail(f"{path}: the step {step} is of no wing the notes know: {wing}")
+                timings["steps"].append((wing, step, int(seconds), mib(peak)))
+            elif fields[0] == "root-peak" and len(fields) == 2:
+                timings["root-peak"] = mib(fields[1])
             elif len(fields) == 2:
                 timings[fields[0]] = int(fields[1]) if fields[0] in NUMBERS else fields[1]
     for key in FACTS:
@@ -55,11 +61,24 @@ def read_timings(folder):
     return timings
 
 
-def wing_seconds(timings, steps, where):
-    missing = [step for step in steps if step not in timings["steps"]]
-    if missing:
-        fail(f"{where} has no time for {', '.join(missing)}: was it scripts/test --platforms?")
-    return sum(timings["steps"][step] for step in steps)
+def mib(text):
+    """A peak as scripts/test records it: MiB, or "-" where none was sampled."""
+    return None if text == "-" else int(text)
+
+
+def most(peaks):
+    """The most of some peaks, those that were sampled."""
+    sampled = [peak for peak in peaks if peak is not None]
+    return max(sampled) if sampled else None
+
+
+def wing_steps(timings, wing):
+    return [step for step in timings["steps"] if step[0] == wing]
+
+
+def memory(peak):
+    """MiB, with a comma between thousands; a dash where none was sampled."""
+    return "—" if peak is None else f"{peak:,} MiB"
 
 
 def test_times(folder):
@@ -104,21 +123,32 @@ def notes(logs, template):
     here = read_timings(logs)
     other_folder = other_run(logs)
     other = read_timings(other_folder)
-    for key in ("root", "root-made"):
+    for key in ("root", "root-peak", "root-made"):
         if key not in other:
             fail(f"{other_folder}/timings.tsv gives no {key}: the run in the root did not end")
     if other["commit"] != here["commit"]:
         fail(f"the runs measured two commits, {here['commit']} and {other['commit']}: run .ci/run")
-    rows = [("The program's wing: lint, the scripts' own suite, the host's suite, under the sanitizers,"
-             " on Windows and arm64",
-             wing_seconds(here, PROGRAM_STEPS, logs), wing_seconds(other, PROGRAM_STEPS, other_folder)),
-            ("The release's wing: the packages and the zip, made and checked",
-             wing_seconds(here, RELEASE_STEPS, logs), wing_seconds(other, RELEASE_STEPS, other_folder)),
-            ("A whole run of `scripts/test`, with its installs and, in the root, the root's making",
-             here["total"], other["root"])]
-    wings = [f"| | {here['release']} | {other['release']}, in the throw-away root |",
-             "|---|---:|---:|"]
-    wings += [f"| {name} | {minutes(a)} | {minutes(b)} |" for name, a, b in rows]
+    rows = []
+    for wing, name in WINGS.items():
+        mine, theirs = wing_steps(here, wing), wing_steps(other, wing)
+        names = [step for _, step, _, _ in mine]
+        if names != [step for _, step, _, _ in theirs]:
+            fail(f"the runs ran other steps of {wing}: {names} and "
+                 f"{[step for _, step, _, _ in theirs]}: was each scripts/test --platforms?")
+        if not names:
+            fail(f"{logs} has no step of {wing}")
+        rows.append((f"{name}: {', '.join(names)}",
+                     sum(seconds for _, _, seconds, _ in mine), most(peak for *_, peak in mine),
+                     sum(seconds for _, _, seconds, _ in theirs), most(peak for *_, peak in theirs)))
+    rows.append(("A whole run of `scripts/test --platforms`, with its installs and, in the root,"
+                 " the root's making",
+                 here["total"], most(peak for *_, peak in here["steps"]),
+                 other["root"], other["root-peak"]))
+    wings = [f"| | {here['release']} | Peak memory | {other['release']}, in the throw-away root"
+             " | Peak memory |",
+             "|---|---:|---:|---:|---:|"]
+    wings += [f"| {name} | {minutes(a)} | {memory(a_peak)} | {minutes(b)} | {memory(b_peak)} |"
+              for name, a, a_peak, b, b_peak in rows]
 
     tests = test_times(logs)
     table = ["| Test | " + " | ".join(column for _, column, _ in PRESETS) + " |",
@@ -138,6 +168,7 @@ def notes(logs, template):
         "machine": f"{here['cpus']} cores ({here['cpu']})",
         "wings": "\n".join(wings),
         "ci_minutes": minutes(here["total"] + other["root"]),
+        "ci_peak": memory(most([most(peak for *_, peak in here["steps"]), other["root-peak"]])),
         "tests": "\n".join(table),
     }
     try:

@@ -190,6 +190,55 @@ build_preset() {
     logged "Building the $1 preset" "build/logs/build-$1.log" configure_and_build "$@"
 }
 
+# preset_variable PRESET NAME: the value that CMakePresets.json gives the cache
+# variable NAME in PRESET, as CMake itself reads it (cmake --preset -N, which
+# configures nothing), so that a script finds what a build looks for where the
+# preset says.
+preset_variable() {
+    cmake --preset "$1" -N | sed -n -E "s/^  $2(:[A-Z]+)?=\"(.*)\"\$/\2/p"
+}
+
+# peak_mib SAMPLES: the most MiB of measure-memory's samples, or "-" where it
+# took none.
+peak_mib() {
+    awk -F '\t' '$2 > peak { peak = $2 } END { print NR ? peak + 0 : "-" }' "$1" 2>/dev/null || echo -
+}
+
+# lint: the lint preset's build, with clang-tidy, and shellcheck over every
+# shell script.
+lint() {
+    logged "Linting the viewer's code with clang-tidy, the lint preset" build/logs/lint.log \
+        configure_and_build lint
+    logged "Checking every shell script with shellcheck" build/logs/shellcheck.log check_shell_scripts
+}
+
+# scripts_suite: the scripts' own suite; on failure, what bats said of the
+# tests that failed.
+scripts_suite() {
+    local log=build/logs/scripts-tests.log
+    echo "Running the scripts' own suite, scripts/tests, with bats (its log: $log)"
+    if ! bats --formatter tap scripts/tests >"$log" 2>&1; then
+        echo "The scripts' own suite failed; what bats said of the tests that failed ($log):" >&2
+        bats_failures "$log" >&2
+        return 1
+    fi
+}
+
+# run_tests PRESET: the test preset's tests, as many at once as this shell may
+# use cores (a preset names no number), each ctest's own report in
+# build/logs/ctest-PRESET.xml. The tests bring their own X servers; none may
+# talk to a desktop's. On failure, what ctest said of the tests that failed.
+run_tests() {
+    local log=build/logs/test-$1.log
+    echo "Running the $1 preset's tests (its log: $log)"
+    if ! env -u DISPLAY ctest --preset "$1" -j "$(nproc)" --output-junit "$PWD/build/logs/ctest-$1.xml" \
+        >"$log" 2>&1; then
+        echo "The $1 preset's tests failed; what ctest said of those that failed ($log):" >&2
+        ctest_failures "$log" >&2
+        return 1
+    fi
+}
+
 # shell_scripts: the project's shell scripts, by their first line: a shebang of
 # sh, bash or bats, or shellcheck's note of the shell of a file that is sourced.
 shell_scripts() {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bats
-# scripts/test's steps: their order, each said in one line with its log and
-# nothing else on success, what each took and what the run found in
-# build/logs/timings.tsv, and on a failure its cause with the end of its log.
-# Stand-ins for cmake, ctest, bats and shellcheck record what they are asked.
+# scripts/test's steps: each tree built after the builds it uses and after what
+# its preset fetches from the archive, each test preset run after its tree's
+# build, each step said in one line with its log and nothing else on success,
+# what each took in build/logs/timings.tsv, and on a failure its cause with the
+# end of its log. Stand-ins for cmake (but for its reading of the presets,
+# which is CMake's own), ctest, bats, shellcheck and the fetching steps record
+# what they are asked; what the presets say of one another is read from
+# CMakePresets.json itself.
 
 setup() {
     # shellcheck source=scripts/tests/fixture.bash
@@ -10,7 +14,10 @@ setup() {
     scratch_checkout
     git init -q && git add -A && git -c user.name=Scratch -c user.email=scratch@example.org commit -q -m scratch
     export HOME=$BATS_TEST_TMPDIR/home
-    stand_in cmake <<<'echo "-- Configuring done"; echo "[100%] Built target quelvane"'
+    stand_in cmake <<'STAND_IN'
+[ "${*: -1}" != -N ] || exec /usr/bin/cmake "$@"
+echo "-- Configuring done"; echo "[100%] Built target quelvane"
+STAND_IN
     stand_in shellcheck <<<':'
     stand_in bats <<<'echo "1..1"; echo "ok 1 a test of the scripts"'
     stand_in ctest <<'STAND_IN'
@@ -23,37 +30,118 @@ echo "      Start  1: A.Test"
 echo " 1/1 Test  #1: A.Test .........................   Passed    0.50 sec"
 echo "100% tests passed, 0 tests failed out of 1"
 STAND_IN
+    local tool
+    for tool in debian-source sysroot; do
+        replace "machine/$tool" <<EOF_TOOL
+printf '%s\\n' "machine/$tool \$*" >>$calls
+EOF_TOOL
+    done
 }
 
 # steps_of TIMINGS: the names of the steps a timings.tsv records, in order.
 steps_of() {
-    awk -F '\t' '$1 == "step" { print $2 }' "$1"
+    awk -F '\t' '$1 == "step" { print $3 }' "$1"
 }
 
-@test "scripts/test runs each step in order, saying each in a line with its log, and nothing more" {
-    run scripts/test
-    [ "$status" -eq 0 ] || fail_with "scripts/test failed"
-    local expected
-    expected=$(printf '%s\n' "cmake --preset lint" "cmake --build --preset lint -j $(nproc)" \
-        "shellcheck --external-sources .*" "bats --formatter tap scripts/tests" \
-        "cmake --preset default" "cmake --build --preset default -j $(nproc)" \
-        "ctest --preset default -j $(nproc) --output-junit $checkout/build/logs/ctest-default.xml" \
-        "cmake --preset asan" "cmake --build --preset asan -j $(nproc)" "ctest --preset asan .*" \
-        "cmake --preset release" "cmake --build --preset release -j $(nproc)" "ctest --preset release .*")
-    paste -d '\n' <(grep -v -E '^(dpkg-|usermod)' "$calls") <(echo "$expected") |
-        while IFS= read -r call && IFS= read -r pattern; do
-            [[ "$call" =~ ^$pattern$ ]] || fail_with "$(printf 'called, in order:\n%s\nnot:\n%s' "$(cat "$calls")" "$expected")"
+# presets KIND: of CMakePresets.json, each preset of that kind (configure or
+# test) as "NAME CONFIGURE-PRESET CACHE-VARIABLE=VALUE...", its own and those
+# it inherits.
+presets() {
+    /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+presets = json.load(open("CMakePresets.json"))
+configure = {p["name"]: p for p in presets["configurePresets"]}
+def variables(name):
+    preset = configure[name]
+    inherits = preset.get("inherits", [])
+    found = {}
+    for parent in [inherits] if isinstance(inherits, str) else inherits:
+        found.update(variables(parent))
+    found.update(preset.get("cacheVariables", {}))
+    return found
+for preset in presets[sys.argv[1] + "Presets"]:
+    if preset.get("hidden"):
+        continue
+    tree = preset.get("configurePreset", preset["name"])
+    pairs = [f"{k}={v}" for k, v in variables(tree).items()]
+    print(preset["name"], tree, *pairs)
+PY
+}
+
+# first_call PATTERN: the line number in $calls of the first call matching the
+# extended PATTERN, whole; nothing where none does.
+first_call() {
+    grep -n -x -E "$1" "$calls" | head -n 1 | cut -d : -f 1
+}
+
+# earlier FIRST SECOND: whether both are line numbers and FIRST is the smaller.
+earlier() {
+    [ -n "$1" ] && [ -n "$2" ] && [ "$1" -lt "$2" ]
+}
+
+# expect_builds_in_order: every tree built was configured first, after the
+# builds it uses (its QUELVANE_NAME_BUILD variables) and after what was fetched
+# into the folders its preset names (the freeglut source, the sysroot); every
+# test preset ran after its tree was built.
+expect_builds_in_order() {
+    local name tree variable pair built configured used fetched
+    while read -r name tree pairs; do
+        built=$(first_call "cmake --build --preset $name -j $(nproc)")
+        [ -n "$built" ] || continue
+        configured=$(first_call "cmake --preset $name")
+        earlier "$configured" "$built" || fail_with "$name built, not configured first"
+        for pair in $pairs; do
+            variable=${pair%%=*}
+            if [[ $variable =~ ^QUELVANE_([A-Z0-9]+)_BUILD$ ]]; then
+                used=$(first_call "cmake --build --preset ${BASH_REMATCH[1],,} -j $(nproc)")
+                earlier "$used" "$configured" ||
+                    fail_with "$name configured before the ${BASH_REMATCH[1],,} build it uses: $(cat "$calls")"
+            elif [ "$variable" = QUELVANE_FREEGLUT_SOURCE ] || [ "$variable" = CMAKE_SYSROOT ]; then
+                fetched=$(grep -n -E "^machine/[a-z-]+ .*$checkout/${pair#*=\$\{sourceDir\}/}$" "$calls" | head -n 1 | cut -d : -f 1)
+                earlier "$fetched" "$configured" ||
+                    fail_with "$name configured before its $variable was fetched: $(cat "$calls")"
+            fi
         done
-    local line count=0
+    done < <(presets configure)
+    while read -r name tree _; do
+        local tested
+        tested=$(first_call "ctest --preset $name .*")
+        [ -n "$tested" ] || continue
+        built=$(first_call "cmake --build --preset $tree -j $(nproc)")
+        earlier "$built" "$tested" ||
+            fail_with "the $name tests ran before the $tree tree was built: $(cat "$calls")"
+    done < <(presets test)
+}
+
+# expect_steps_said_and_timed: each line of the output a step said with its
+# log, each step of timings.tsv once, with its wing, seconds and peak MiB.
+expect_steps_said_and_timed() {
+    local line
     while IFS= read -r line; do
-        count=$((count + 1))
         [[ "$line" =~ ^[A-Z].*\ \(its\ log:\ (build/logs/[^ ]+)\)$ ]] && [ -f "${BASH_REMATCH[1]}" ] ||
             [[ "$line" =~ ^Gave\ .*\ the\ subordinate\ ids\  ]] ||
             fail_with "not a step said with its log: '$line'"
     done <<<"$output"
-    [ "$count" -ge 9 ] || fail_with "fewer lines than steps"
-    [ "$(steps_of build/logs/timings.tsv | paste -s -d ,)" = "lint,scripts,build default,test default,build asan,test asan,build release,test release" ] ||
-        fail_with "the steps of timings.tsv: $(steps_of build/logs/timings.tsv | paste -s -d ,)"
+    [ "$(steps_of build/logs/timings.tsv | sort | uniq -d)" = "" ] || fail_with "a step twice in timings.tsv"
+    awk -F '\t' '$1 == "step" && !($2 ~ /^(program|release)$/ && $4 ~ /^[0-9]+$/ && $5 ~ /^([0-9]+|-)$/) { bad = 1 }
+        END { exit bad }' build/logs/timings.tsv ||
+        fail_with "a step without its wing, seconds or MiB: $(cat build/logs/timings.tsv)"
+}
+
+# tested: the test presets run, in order, with commas.
+tested() {
+    grep -o -E '^ctest --preset [a-z0-9]+' "$calls" | cut -d ' ' -f 3 | paste -s -d ,
+}
+
+@test "scripts/test builds each tree after what it uses and says each step in a line with its log" {
+    run scripts/test
+    [ "$status" -eq 0 ] || fail_with "scripts/test failed"
+    expect_builds_in_order
+    expect_steps_said_and_timed
+    [ "$(tested)" = default,asan,release ] || fail_with "not the test presets of both wings: $(tested)"
+    [ "$(called 'cmake --preset (arm64|platforms)')" -eq 0 ] || fail_with "the other platforms built: $(cat "$calls")"
+    [ "$(steps_of build/logs/timings.tsv | head -n 2 | paste -s -d ,)" = lint,scripts ] ||
+        fail_with "the scripts' checks not first: $(steps_of build/logs/timings.tsv | paste -s -d ,)"
     grep -q -x -F "$(printf 'commit\t%s' "$(git rev-parse HEAD)")" build/logs/timings.tsv ||
         fail_with "timings.tsv does not name the commit: $(cat build/logs/timings.tsv)"
     grep -q -x -F "$(printf 'installed\t0')" build/logs/timings.tsv || fail_with "not that nothing was installed"
@@ -62,15 +150,41 @@ steps_of() {
     [ -f build/logs/ctest-release.xml ] || fail_with "no JUnit report of ctest's"
 }
 
-@test "scripts/test --platforms builds the default tree with the platforms preset and tests it on each platform" {
+@test "scripts/test --platforms builds the Windows and arm64 programs, then the tree of their suites, and tests each" {
     run scripts/test --platforms
     [ "$status" -eq 0 ] || fail_with "scripts/test --platforms failed"
-    [ "$(called 'cmake --preset platforms')" -eq 1 ] && [ "$(called 'cmake --preset default')" -eq 0 ] ||
-        fail_with "the default tree not configured with the platforms preset: $(cat "$calls")"
-    [ "$(grep -o -E '^ctest --preset [a-z0-9]+' "$calls" | cut -d ' ' -f 3 | paste -s -d ,)" = default,asan,release,windows,arm64 ] ||
-        fail_with "not the test presets in order: $(cat "$calls")"
-    [ "$(steps_of build/logs/timings.tsv | paste -s -d ,)" = "lint,scripts,build default,test default,build asan,test asan,build release,test release,test windows,test arm64" ] ||
-        fail_with "the steps of timings.tsv: $(steps_of build/logs/timings.tsv | paste -s -d ,)"
+    expect_builds_in_order
+    expect_steps_said_and_timed
+    [ "$(called 'cmake --preset platforms')" -eq 1 ] || fail_with "no platforms tree: $(cat "$calls")"
+    [ "$(tested)" = default,asan,release,windows,arm64 ] || fail_with "not the test presets in order: $(tested)"
+}
+
+@test "each step's peak is the most that it and what it started used at once" {
+    stand_in ctest <<'STAND_IN'
+case "$*" in *"--preset release"*) ;; *) exit 0 ;; esac
+# A process that leaves one holding 200 MiB behind as it ends at once, until
+# measure-memory has sampled it, for 30 s at most.
+/usr/bin/python3 -c 'import os, sys, time
+if os.fork() == 0:
+    held = bytearray(200 * 1024 * 1024)
+    for i in range(0, len(held), 4096): held[i] = 1
+    open(sys.argv[1], "w").write(str(os.getpid()))
+    time.sleep(60)' "$HELD"
+deadline=$((SECONDS + 30))
+until [ -s "$HELD" ] && awk -F '\t' '$2 >= 200 { found = 1 } END { exit !found }' build/logs/memory/test-release.tsv; do
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.1
+done
+kill "$(cat "$HELD")"
+STAND_IN
+    export HELD=$BATS_TEST_TMPDIR/held
+    run scripts/test
+    [ "$status" -eq 0 ] || fail_with "scripts/test failed"
+    local peak
+    peak=$(awk -F '\t' '$1 == "step" && $3 == "test release" { print $5 }' build/logs/timings.tsv)
+    [ "$peak" -ge 200 ] && [ "$peak" -lt 400 ] || fail_with "test release's peak: $peak MiB"
+    peak=$(awk -F '\t' '$1 == "step" && $3 == "test asan" { print $5 }' build/logs/timings.tsv)
+    [ "$peak" = - ] || [ "$peak" -lt 100 ] || fail_with "test asan's peak: $peak MiB"
 }
 
 @test "a failed test step names the tests that failed, with their output, and ends the run" {
@@ -103,6 +217,7 @@ STAND_IN
 
 @test "a failed build names itself, with the end of its log" {
     stand_in cmake <<'STAND_IN'
+[ "${*: -1}" != -N ] || exec /usr/bin/cmake "$@"
 [ "$*" = "--build --preset asan -j $(nproc)" ] || exit 0
 echo "src/app/main.cpp:1:1: error: a planted error"
 exit 1
