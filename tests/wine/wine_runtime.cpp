@@ -5,14 +5,15 @@
 
 #include "build.h"
 #include "runtime.h"
+#include "temp_dir.h"
 #include "wait.h"
-#include "wine_prefix.h"
 #include "xtools.h"
 
 #include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -33,6 +34,52 @@ std::vector<std::string> serverCommand() {
 }
 
 namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A Wine prefix of one viewer's own, made from the booted template: Wine keeps
+// its registry and services per prefix, and viewers running side by side must
+// not share them. The template is linked rather than copied (Wine replaces the
+// files it changes, the registry included, instead of writing into them), and
+// its registry copied all the same; beside the template, on the same file
+// system, so that its files can be linked.
+class WinePrefix {
+  public:
+    explicit WinePrefix(const fs::path& templateDir)
+        : dir_("wine", templateDir.parent_path() / "work") {
+        fs::copy(templateDir, path(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                     fs::copy_options::create_hard_links);
+        for (const char* hive : {"system.reg", "user.reg", "userdef.reg"}) {
+            fs::remove(path() / hive);
+            fs::copy_file(templateDir / hive, path() / hive);
+        }
+    }
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    ~WinePrefix() {
+        // The Wine server and the services it started outlive the program for
+        // a while: end them now, and wait until they have.
+        for (const char* option : {"-k", "-w"}) {
+            std::vector<std::string> argv = serverCommand();
+            argv.push_back(option);
+            testsupport::ChildOptions options;
+            options.environment = {environment()};
+            testsupport::Child child(argv, options);
+            if (!child.wait(30s)) {
+                child.stop(0ms);
+            }
+        }
+    }
+
+    fs::path path() const { return dir_.path() / "prefix"; }
+    std::string environment() const { return "WINEPREFIX=" + path().string(); }
+
+  private:
+    testsupport::TempDir dir_;
+};
 
 // Sends a window the synthetic ConfigureNotify that gives its place on the root
 // and its size, the event by which a window manager tells a client where the
