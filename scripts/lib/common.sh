@@ -175,13 +175,30 @@ with_compiler_cache() {
         CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true "$@"
 }
 
+# offline_command: what runs a command with no network, in a network namespace
+# of its own (as root, or in a user namespace of the user's own that maps the
+# user to itself), into the array OFFLINE, so that a build that would fetch
+# anything fails at once rather than fetch it; nothing where the machine makes
+# no such namespace, and the command then runs as it is.
+offline_command() {
+    OFFLINE=(unshare --net)
+    [ "$(id -u)" -eq 0 ] || OFFLINE+=(--user --map-current-user)
+    if "${OFFLINE[@]}" true 2>/dev/null; then
+        OFFLINE+=(--)
+    else
+        OFFLINE=()
+    fi
+}
+
 # configure_and_build PRESET [BUILD_OPTION...]: the preset configured and built,
-# as many jobs at once as this shell may use cores.
+# as many jobs at once as this shell may use cores, with no network: what a
+# build needs from the archive is fetched before it (machine/).
 configure_and_build() {
     local preset=$1
     shift
-    with_compiler_cache cmake --preset "$preset" &&
-        with_compiler_cache cmake --build --preset "$preset" -j "$(nproc)" "$@"
+    offline_command
+    with_compiler_cache "${OFFLINE[@]}" cmake --preset "$preset" &&
+        with_compiler_cache "${OFFLINE[@]}" cmake --build --preset "$preset" -j "$(nproc)" "$@"
 }
 
 # build_preset PRESET [BUILD_OPTION...]: configure_and_build, saying so, with
