@@ -14,8 +14,12 @@ setup() {
     scratch_checkout
     git init -q && git add -A && git -c user.name=Scratch -c user.email=scratch@example.org commit -q -m scratch
     export HOME=$BATS_TEST_TMPDIR/home
-    stand_in cmake <<'STAND_IN'
-[ "${*: -1}" != -N ] || exec /usr/bin/cmake "$@"
+    # The network interfaces each configure and build sees, as its own network
+    # namespace lists them.
+    stand_in cmake <<STAND_IN
+[ "\${*: -1}" != -N ] || exec /usr/bin/cmake "\$@"
+printf '%s: %s\\n' "\$*" "\$(awk -F: 'NR > 2 { gsub(/ /, "", \$1); print \$1 }' /proc/net/dev | paste -s -d ,)" \
+    >>$BATS_TEST_TMPDIR/networks
 echo "-- Configuring done"; echo "[100%] Built target quelvane"
 STAND_IN
     stand_in shellcheck <<<':'
@@ -148,6 +152,8 @@ tested() {
     grep -q -x -F "$(printf 'build-roots\tmissing')" build/logs/timings.tsv ||
         fail_with "not that the build roots were missing"
     [ -f build/logs/ctest-release.xml ] || fail_with "no JUnit report of ctest's"
+    ! grep -v -E ': lo$' "$BATS_TEST_TMPDIR/networks" ||
+        fail_with "a build had a network beside its loopback"
 }
 
 @test "scripts/test --platforms builds the Windows and arm64 programs, then the tree of their suites, and tests each" {
