@@ -137,6 +137,46 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
         << first;
 }
 
+// Host only: checks of the tests' own kit. How a process ended, as every failure
+// says it: by its signal's name, and for a SIGKILL by who sent it, the test on a
+// bound of its own or, most likely, the kernel's OOM killer, which a person
+// reading the failure should look into first.
+TEST(EndedChild, IsSaidToHaveEndedByItsSignalAndWhoSentIt) {
+    const struct {
+        const char* what;
+        std::string script;
+        std::chrono::milliseconds bound;
+        const char* said;
+    } cases[] = {
+        {"its own status", "exit 3", 20s, "exit status 3"},
+        {"a signal of its own", "kill -SEGV $$", 20s, "signal 11 (SIGSEGV, Segmentation fault)"},
+        {"a SIGKILL nobody in the test sent", "kill -KILL $$", 20s,
+         "signal 9 (SIGKILL, Killed), which the kernel's OOM killer sends when memory runs out"},
+        {"the test's SIGTERM once its bound was up", "sleep 60", 1s,
+         "signal 15 (SIGTERM, Terminated), sent by the test once the process had run past its "
+         "bound of 1 s"},
+        {"the test's SIGKILL for a command that ignores SIGTERM", "trap '' TERM; sleep 60 & wait",
+         1s,
+         "signal 9 (SIGKILL, Killed), sent by the test once the process had run past its bound "
+         "of 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::CommandResult result =
+            testsupport::runCommand({"sh", "-c", c.script}, testsupport::ChildOptions{}, c.bound);
+        EXPECT_EQ(testsupport::endedBy(result.status), c.said);
+    }
+    // A child that outlives a stop's grace, ignoring the SIGTERM, gets the SIGKILL.
+    testsupport::Child stubborn({"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 1; done"},
+                                testsupport::ChildOptions{});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stubborn.collectStdout() == "ready\n"; }, 10s));
+    const std::optional<testsupport::ExitStatus> stopped = stubborn.stop(1s);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(testsupport::endedBy(*stopped),
+              "signal 9 (SIGKILL, Killed), sent by the test once the process had run past its "
+              "bound of 1 s");
+}
+
 // What a process of a pid namespace of its own, which hands out its own numbers,
 // found of a child that ended: as numbers come round again, the next number is
 // set to the ended child's, a process that makes a group of its own is started
