@@ -177,6 +177,63 @@ TEST(EndedChild, IsSaidToHaveEndedByItsSignalAndWhoSentIt) {
               "bound of 1 s");
 }
 
+// Host only, as above. A viewer that ends while the driver waits for it, as one
+// the kernel kills for memory does, fails the wait at once, saying how it ended,
+// not only that no menu or picture came in time. The "viewer" runs the real one
+// in the background, for a window; once told, it stops it, and when the case
+// says, kills it and itself: for the menu, once the pointer moves, which the
+// driver does just before it clicks for the menu and waits.
+TEST(EndedChild, AViewerThatEndsDuringAWaitFailsItAtOnceSayingHow) {
+    const struct {
+        const char* awaited;
+        const char* when;
+        void (*await)(const e2e::Viewer&);
+    } cases[] = {
+        {"a new menu",
+         "at=$(xdotool getmouselocation); until [ \"$(xdotool getmouselocation)\" != \"$at\" ]; do "
+         "sleep 0.02; done",
+         [](const e2e::Viewer& viewer) {
+             viewer.choose({"Geometric Object", "Cone"});
+         }},
+        {"a picture of it", ":",
+         [](const e2e::Viewer& viewer) { viewer.changed(viewer.screenshot(), e2e::SHAPE_AREA); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.awaited);
+        const testsupport::TempDir dir("quelvane-teardown");
+        const std::filesystem::path told = dir.path() / "told";
+        const std::filesystem::path stopped = dir.path() / "stopped";
+        e2e::ViewerOptions options;
+        options.argv = {"sh",
+                        "-c",
+                        "\"$0\" & viewer=$!; until [ -e \"$1\" ]; do sleep 0.05; done; "
+                        "kill -STOP $viewer; : >\"$2\"; " +
+                            std::string(c.when) +
+                            "; echo 'the last words' >&2; kill -KILL $viewer $$",
+                        QUELVANE_BINARY,
+                        told.string(),
+                        stopped.string()};
+        options.patience = 20s;
+        e2e::Viewer viewer(options);
+        std::ofstream{told};
+        ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(stopped); }, 10s));
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.await(viewer);
+            ADD_FAILURE() << "the wait succeeded";
+        } catch (const std::runtime_error& e) {
+            const std::string said = e.what();
+            EXPECT_NE(said.find("the viewer ended (signal 9 (SIGKILL, Killed), which the kernel's "
+                                "OOM killer sends when memory runs out) while " +
+                                std::string(c.awaited) + " was awaited; its errors:\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find("the last words"), std::string::npos) << said;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the wait ran its course";
+    }
+}
+
 // What a process of a pid namespace of its own, which hands out its own numbers,
 // found of a child that ended: as numbers come round again, the next number is
 // set to the ended child's, a process that makes a group of its own is started
