@@ -1,10 +1,12 @@
 // However the viewer misbehaves, and even when the test process is killed, the
 // viewer, its window manager and its X server do not outlive the test, and no
 // wait outlasts its deadline.
+#include "openbox.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
 #include "wait.h"
+#include "xserver.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -135,6 +138,43 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
                          "SUMMARY: AddressSanitizer: 188 byte(s) leaked\n"),
               std::string::npos)
         << first;
+}
+
+// Host only, as above. An X server or window manager that ends before it is
+// ready fails the start saying how it ended: a stand-in on PATH ends as told.
+TEST(FailedStart, AServerOrWindowManagerThatEndsFirstSaysHow) {
+    const struct {
+        const char* program;
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"Xvfb", "exit 2", "Xvfb ended (exit status 2) before it reported a display"},
+        {"Xvfb", "kill -KILL $$",
+         "Xvfb ended (signal 9 (SIGKILL, Killed), which the kernel's OOM killer sends when memory "
+         "runs out) before it reported a display"},
+        {"openbox", "kill -SEGV $$",
+         "Openbox ended (signal 11 (SIGSEGV, Segmentation fault)) before it could take charge of "},
+    };
+    const testsupport::XServer server; // the real one, for the window manager's cases
+    const std::string path = std::getenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const testsupport::TempDir bin("quelvane-stand-in");
+        std::ofstream(bin.path() / c.program) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(bin.path() / c.program, std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        try {
+            if (std::string_view(c.program) == "Xvfb") {
+                const testsupport::XServer failing;
+            } else {
+                const testsupport::Openbox failing(server.display());
+            }
+            ADD_FAILURE() << c.program << " started";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+        setenv("PATH", path.c_str(), 1);
+    }
 }
 
 // Host only: checks of the tests' own kit. How a process ended, as every failure
