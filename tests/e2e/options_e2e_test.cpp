@@ -164,7 +164,7 @@ void directInsisted() {
     const std::vector<std::string> argv{"env", "LIBGL_ALWAYS_INDIRECT=1", QUELVANE_BINARY,
                                         "-direct"};
     const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
-    EXPECT_TRUE(run.status.exited);
+    EXPECT_TRUE(run.status.exited) << "ended by " << testsupport::endedBy(run.status);
     EXPECT_EQ(run.status.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Unable to force direct context rendering"), std::string::npos)
@@ -177,7 +177,7 @@ void indirectRefused() {
     testsupport::XServer server;
     const testsupport::CommandResult run =
         runCommand({QUELVANE_BINARY, "-indirect"}, server.display());
-    EXPECT_TRUE(run.status.exited);
+    EXPECT_TRUE(run.status.exited) << "ended by " << testsupport::endedBy(run.status);
     EXPECT_EQ(run.status.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("X Error of failed request"), std::string::npos) << run.err;
@@ -351,7 +351,7 @@ TEST(ManualOptions, ExitStatusesAreThoseTheViewerEndsWith) {
     for (const Ending& ending : endings()) {
         SCOPED_TRACE("the viewer ended by " + ending.words);
         const testsupport::ExitStatus status = ending.bringAbout();
-        ASSERT_TRUE(status.exited) << "ended by signal " << status.code;
+        ASSERT_TRUE(status.exited) << "ended by " << testsupport::endedBy(status);
         const std::string code = std::to_string(status.code);
         seen.insert(code);
         ASSERT_TRUE(listed.contains(code)) << "with status " << code << ", which EXIT STATUS "

@@ -176,7 +176,7 @@ TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const testsupport::CommandResult result = testsupport::runCommand(c.args, c.display);
-        EXPECT_TRUE(result.status.exited) << "ended by signal " << result.status.code;
+        EXPECT_TRUE(result.status.exited) << "ended by " << testsupport::endedBy(result.status);
         EXPECT_EQ(result.status.code, 1);
         EXPECT_NE(result.err.find("freeglut"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");

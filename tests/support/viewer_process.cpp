@@ -457,7 +457,7 @@ testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) 
 
 std::string Viewer::expectQuitWithCredits() {
     const testsupport::ExitStatus status = waitForExit();
-    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
+    EXPECT_TRUE(status.exited) << "the viewer ended by " << endedBy(status);
     EXPECT_EQ(status.code, 1) << "exit status";
     std::string out = process_->collectStdout();
     EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n"
@@ -530,7 +530,8 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
 std::string expectedReport(const std::string& display) {
     const testsupport::CommandResult probe =
         testsupport::runCommand(build().probe, display, build().patience);
-    EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << "the GL probe: " << probe.err;
+    EXPECT_TRUE(probe.status.exited && probe.status.code == 0)
+        << "the GL probe ended with " << endedBy(probe.status) << ": " << probe.err;
     // Three strings, each there: a driver that answers nothing is no report to compare.
     std::size_t lines = 0;
     for (std::size_t start = 0, end; (end = probe.out.find('\n', start)) != std::string::npos;
