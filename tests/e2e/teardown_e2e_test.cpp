@@ -13,6 +13,7 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -53,6 +55,18 @@ bool alive(pid_t pid) {
 
 bool goneWithin(pid_t pid, std::chrono::milliseconds timeout) {
     return testsupport::waitUntil([&] { return !alive(pid); }, timeout);
+}
+
+// A file as told apart from any other, over time too: its number, which a file
+// made after it is gone may get again, and when it last changed (a socket, when
+// it was bound). Nothing where there is no file.
+std::optional<std::tuple<dev_t, ino_t, time_t, long>>
+fileIdentity(const std::filesystem::path& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return std::tuple{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 // This process's children, ended ones that nobody reaped included.
@@ -365,6 +379,8 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     std::vector<pid_t> started;
     std::string display;
+    const auto socket = [&] { return "/tmp/.X11-unix/X" + display.substr(1); };
+    std::optional<std::tuple<dev_t, ino_t, time_t, long>> serverSocket;
     {
         testsupport::Child abandoning(
             {ABANDONED_VIEWER_BINARY, GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
@@ -385,6 +401,10 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
         for (pid_t pid : started) {
             ASSERT_TRUE(alive(pid)) << pid;
         }
+        // The server's socket, while it is the server's: no other server on the
+        // machine can listen on the display while this one holds its number.
+        serverSocket = fileIdentity(socket());
+        ASSERT_TRUE(serverSocket) << socket() << ", the server's socket, is not there";
         abandoning.signal(SIGKILL); // as CTest ends a test that ran out of time
         const auto status = abandoning.wait(10s);
         ASSERT_TRUE(status && !status->exited && status->code == SIGKILL);
@@ -395,21 +415,14 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
             ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
         }
     }
-    // Xvfb ended on SIGTERM and took its lock and socket away: the display is free
-    // again, unless a server of another test has taken the number since, whose
-    // lock then names that server, not this one.
-    const std::string number = display.substr(1);
-    const std::filesystem::path lock = "/tmp/.X" + number + "-lock";
-    const std::filesystem::path socket = "/tmp/.X11-unix/X" + number;
-    const auto tidied = [&, server = started.front()] {
-        std::ifstream in(lock);
-        if (pid_t owner = 0; in >> owner) {
-            return owner != server;
-        }
-        return !std::filesystem::exists(socket);
-    };
-    testsupport::waitUntil(tidied, 10s);
-    EXPECT_TRUE(tidied()) << lock << " or " << socket << " left behind";
+    // Xvfb ended on SIGTERM and took its socket away: the one it had is gone. The
+    // display's number is free again, and any server on the machine may take it
+    // at once, whose socket then lies at the same path: a file of the same name
+    // is no leftover, only the same file is. (With -displayfd Xvfb takes no lock
+    // file, so /tmp/.X<N>-lock, if there is one, is another server's.) Xvfb
+    // removes its socket before it ends, so no wait: it has ended.
+    EXPECT_NE(fileIdentity(socket()), serverSocket)
+        << socket() << ", the server's socket, left behind";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
