@@ -149,16 +149,32 @@ give_subordinate_ids() {
     echo "Gave $user the subordinate ids $start-$((start + 65535)) (/etc/subuid, /etc/subgid), for sbuild's and autopkgtest's unshare modes"
 }
 
+# ended_by_signal STATUS: where STATUS is bash's for a command that a signal
+# ended, 128 + its number, ", ended by signal N (SIGNAME)", for a failure's
+# line, and for SIGKILL that the kernel's OOM killer sends it when memory runs
+# out, where to look first; nothing for any other status.
+ended_by_signal() {
+    local name
+    if [ "$1" -le 128 ] || ! name=$(kill -l "$1" 2>/dev/null); then
+        return 0
+    fi
+    printf ', ended by signal %d (SIG%s)' "$(($1 - 128))" "$name"
+    if [ "$name" = KILL ]; then
+        printf ", which the kernel's OOM killer sends when memory runs out"
+    fi
+}
+
 # logged WHAT LOG COMMAND...: says in one line that it does WHAT and where its
 # log is, then runs COMMAND with all its output in LOG; where COMMAND fails, it
-# says so with the log's end, and fails.
+# says so, with the signal that ended it if one did, and the log's end, and fails.
 logged() {
-    local what=$1 log=$2
+    local what=$1 log=$2 status=0
     shift 2
     mkdir -p "$(dirname "$log")"
     echo "$what (its log: $log)"
-    if ! "$@" >"$log" 2>&1; then
-        echo "$what failed; the end of $log:" >&2
+    "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "$what failed$(ended_by_signal "$status"); the end of $log:" >&2
         tail -n 40 "$log" >&2
         return 1
     fi
@@ -232,10 +248,11 @@ lint() {
 # scripts_suite: the scripts' own suite; on failure, what bats said of the
 # tests that failed.
 scripts_suite() {
-    local log=build/logs/scripts-tests.log
+    local log=build/logs/scripts-tests.log status=0
     echo "Running the scripts' own suite, scripts/tests, with bats (its log: $log)"
-    if ! bats --formatter tap scripts/tests >"$log" 2>&1; then
-        echo "The scripts' own suite failed; what bats said of the tests that failed ($log):" >&2
+    bats --formatter tap scripts/tests >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "The scripts' own suite failed$(ended_by_signal "$status"); what bats said of the tests that failed ($log):" >&2
         bats_failures "$log" >&2
         return 1
     fi
@@ -246,11 +263,12 @@ scripts_suite() {
 # build/logs/ctest-PRESET.xml. The tests bring their own X servers; none may
 # talk to a desktop's. On failure, what ctest said of the tests that failed.
 run_tests() {
-    local log=build/logs/test-$1.log
+    local log=build/logs/test-$1.log status=0
     echo "Running the $1 preset's tests (its log: $log)"
-    if ! env -u DISPLAY ctest --preset "$1" -j "$(nproc)" --output-junit "$PWD/build/logs/ctest-$1.xml" \
-        >"$log" 2>&1; then
-        echo "The $1 preset's tests failed; what ctest said of those that failed ($log):" >&2
+    env -u DISPLAY ctest --preset "$1" -j "$(nproc)" --output-junit "$PWD/build/logs/ctest-$1.xml" \
+        >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "The $1 preset's tests failed$(ended_by_signal "$status"); what ctest said of those that failed ($log):" >&2
         ctest_failures "$log" >&2
         return 1
     fi
@@ -277,13 +295,18 @@ check_shell_scripts() {
 
 # ctest_failures LOG: of a log of ctest's, what it printed of each test that
 # failed, with that test's output, and its closing list of them; the log's end
-# where it names no test (a tree that is not there, say).
+# where it names no test (a tree that is not there, say). A test that ctest
+# says was killed ended by SIGKILL (its own timeout it calls a timeout): the
+# kernel's OOM killer, most likely, which that test's line then says.
 ctest_failures() {
     awk '/^ *Start +[0-9]+: / { shown = 0 }
         /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / { shown = /\*\*\*|Not Run/ }
         /% tests passed/ { print; shown = 0 }
         /^The following tests (FAILED|did not run):/ { shown = 1 }
-        shown' "$1" | grep . || tail -n 40 "$1"
+        shown
+        /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: .*Subprocess killed/ {
+            print "    (ended by signal 9 (SIGKILL), which the kernel\047s OOM killer sends when memory runs out)"
+        }' "$1" | grep . || tail -n 40 "$1"
 }
 
 # bats_failures LOG: of a TAP log of bats's, each test that failed with what bats

@@ -234,3 +234,24 @@ STAND_IN
         fail_with "not the build's failure with its log's end"
     [ "$(called 'ctest --preset asan.*')" -eq 0 ] || fail_with "the run went on"
 }
+
+@test "a step that a signal ended says which, and for SIGKILL that the kernel's OOM killer sends it" {
+    local oom="ended by signal 9 (SIGKILL), which the kernel's OOM killer sends when memory runs out"
+    local program body expected
+    # Each case, a line of fields apart by tabs: the stand-in that ends so, its
+    # body, and what the failure must say, where \n is a line's end.
+    while IFS=$'\t' read -r program body expected; do
+        cp "$bin/$program" "$BATS_TEST_TMPDIR/usual"
+        stand_in "$program" <<<"$body"
+        run scripts/test
+        [ "$status" -ne 0 ] || fail_with "scripts/test passed with $program ended by a signal"
+        expected=$(printf '%b' "$expected")
+        [[ "$output" == *"$expected"* ]] || fail_with "not said: $expected"
+        cp "$BATS_TEST_TMPDIR/usual" "$bin/$program"
+    done <<CASES
+cmake	[ "\$*" = "--build --preset asan -j \$(nproc)" ] || exit 0; kill -KILL \$\$	Building the asan preset failed, $oom; the end of build/logs/build-asan.log:
+ctest	case "\$*" in *"--preset default"*) kill -SEGV \$\$ ;; esac	The default preset's tests failed, ended by signal 11 (SIGSEGV); what ctest said of those that failed (build/logs/test-default.log):
+bats	kill -KILL \$\$	The scripts' own suite failed, $oom; what bats said of the tests that failed (build/logs/scripts-tests.log):
+ctest	printf '%s\n' '      Start  1: Big.One' ' 1/1 Test  #1: Big.One ....Subprocess killed***Exception:   9.50 sec' '' '0% tests passed, 1 tests failed out of 1'; exit 8	Big.One ....Subprocess killed***Exception:   9.50 sec\n    ($oom)
+CASES
+}

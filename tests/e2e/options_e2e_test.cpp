@@ -165,7 +165,7 @@ void directInsisted() {
         argv.push_back(word);
     }
     const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
-    EXPECT_TRUE(run.status.exited);
+    EXPECT_TRUE(run.status.exited) << "ended by " << testsupport::endedBy(run.status);
     EXPECT_EQ(run.status.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Unable to force direct context rendering"), std::string::npos)
@@ -178,7 +178,7 @@ void indirectRefused() {
     testsupport::XServer server;
     const testsupport::CommandResult run =
         runCommand(e2e::command({"-indirect"}), server.display());
-    EXPECT_TRUE(run.status.exited);
+    EXPECT_TRUE(run.status.exited) << "ended by " << testsupport::endedBy(run.status);
     EXPECT_EQ(run.status.code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("X Error of failed request"), std::string::npos) << run.err;
@@ -352,7 +352,7 @@ TEST(ManualOptions, ExitStatusesAreThoseTheViewerEndsWith) {
     for (const Ending& ending : endings()) {
         SCOPED_TRACE("the viewer ended by " + ending.words);
         const testsupport::ExitStatus status = ending.bringAbout();
-        ASSERT_TRUE(status.exited) << "ended by signal " << status.code;
+        ASSERT_TRUE(status.exited) << "ended by " << testsupport::endedBy(status);
         const std::string code = std::to_string(status.code);
         seen.insert(code);
         ASSERT_TRUE(listed.contains(code)) << "with status " << code << ", which EXIT STATUS "

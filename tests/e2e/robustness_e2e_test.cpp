@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -18,6 +22,43 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A display that no X server on the machine can serve while this lives, whatever
+// other runs start: it holds the name of the display's abstract socket, which
+// every server of X.Org's binds first, giving the number up where it is taken.
+// A client's connection there is refused, and so at the path beside it, where a
+// socket can only be one that a killed server left and nobody listens on.
+class UnservedDisplay {
+  public:
+    UnservedDisplay() {
+        for (int number = 100; number < 1000 && display_.empty(); ++number) {
+            fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            name.copy(address.sun_path + 1, sizeof address.sun_path - 1); // the abstract's
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+                display_ = ":" + std::to_string(number);
+            } else if (fd_ >= 0) {
+                close(fd_);
+            }
+        }
+        if (display_.empty()) {
+            throw std::runtime_error("no display number left to hold");
+        }
+    }
+    UnservedDisplay(const UnservedDisplay&) = delete;
+    UnservedDisplay& operator=(const UnservedDisplay&) = delete;
+    ~UnservedDisplay() { close(fd_); }
+
+    const std::string& display() const { return display_; }
+
+  private:
+    int fd_ = -1;
+    std::string display_;
+};
 
 long residentKiB(pid_t pid) {
     const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
@@ -164,19 +205,22 @@ TEST(Faults, ArgumentsGlutDoesNotKnowAreLeftAlone) {
 // Host only: Wine needs the display for itself before the program starts, and
 // says so in its own words, and the arm64 freeglut is the same source.
 TEST(NoDisplay, GlutSaysSoAndTheViewerEndsCleanly) {
-    testsupport::XServer unused; // only so that ":199" below is surely not ours
+    // DISPLAY names a server of the test's own, never one of another run's, and
+    // the option one that no server can have.
+    const testsupport::XServer ours;
+    const UnservedDisplay nowhere;
     const struct {
         const char* what;
         std::string display;
         std::vector<std::string> args;
     } cases[] = {
         {"DISPLAY empty", "", e2e::command()},
-        {"no such display", ":0", e2e::command({"-display", ":199"})},
+        {"no such display", ours.display(), e2e::command({"-display", nowhere.display()})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const testsupport::CommandResult result = testsupport::runCommand(c.args, c.display);
-        EXPECT_TRUE(result.status.exited) << "ended by signal " << result.status.code;
+        EXPECT_TRUE(result.status.exited) << "ended by " << testsupport::endedBy(result.status);
         EXPECT_EQ(result.status.code, 1);
         EXPECT_NE(result.err.find("freeglut"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");

@@ -1,16 +1,19 @@
 // However the viewer misbehaves, and even when the test process is killed, the
 // viewer, its window manager and its X server do not outlive the test, and no
 // wait outlasts its deadline.
+#include "openbox.h"
 #include "temp_dir.h"
 #include "text_file.h"
 #include "viewer_process.h"
 #include "wait.h"
+#include "xserver.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -50,6 +55,18 @@ bool alive(pid_t pid) {
 
 bool goneWithin(pid_t pid, std::chrono::milliseconds timeout) {
     return testsupport::waitUntil([&] { return !alive(pid); }, timeout);
+}
+
+// A file as told apart from any other, over time too: its number, which a file
+// made after it is gone may get again, and when it last changed (a socket, when
+// it was bound). Nothing where there is no file.
+std::optional<std::tuple<dev_t, ino_t, time_t, long>>
+fileIdentity(const std::filesystem::path& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return std::tuple{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 // This process's children, ended ones that nobody reaped included.
@@ -135,6 +152,140 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
                          "SUMMARY: AddressSanitizer: 188 byte(s) leaked\n"),
               std::string::npos)
         << first;
+}
+
+// Host only, as above. An X server or window manager that ends before it is
+// ready fails the start saying how it ended: a stand-in on PATH ends as told.
+TEST(FailedStart, AServerOrWindowManagerThatEndsFirstSaysHow) {
+    const struct {
+        const char* program;
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"Xvfb", "exit 2", "Xvfb ended (exit status 2) before it reported a display"},
+        {"Xvfb", "kill -KILL $$",
+         "Xvfb ended (signal 9 (SIGKILL, Killed), which the kernel's OOM killer sends when memory "
+         "runs out) before it reported a display"},
+        {"openbox", "kill -SEGV $$",
+         "Openbox ended (signal 11 (SIGSEGV, Segmentation fault)) before it could take charge of "},
+    };
+    const testsupport::XServer server; // the real one, for the window manager's cases
+    const std::string path = std::getenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const testsupport::TempDir bin("quelvane-stand-in");
+        std::ofstream(bin.path() / c.program) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(bin.path() / c.program, std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        try {
+            if (std::string_view(c.program) == "Xvfb") {
+                const testsupport::XServer failing;
+            } else {
+                const testsupport::Openbox failing(server.display());
+            }
+            ADD_FAILURE() << c.program << " started";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+        setenv("PATH", path.c_str(), 1);
+    }
+}
+
+// Host only: checks of the tests' own kit. How a process ended, as every failure
+// says it: by its signal's name, and for a SIGKILL by who sent it, the test on a
+// bound of its own or, most likely, the kernel's OOM killer, which a person
+// reading the failure should look into first.
+TEST(EndedChild, IsSaidToHaveEndedByItsSignalAndWhoSentIt) {
+    const struct {
+        const char* what;
+        std::string script;
+        std::chrono::milliseconds bound;
+        const char* said;
+    } cases[] = {
+        {"its own status", "exit 3", 20s, "exit status 3"},
+        {"a signal of its own", "kill -SEGV $$", 20s, "signal 11 (SIGSEGV, Segmentation fault)"},
+        {"a SIGKILL nobody in the test sent", "kill -KILL $$", 20s,
+         "signal 9 (SIGKILL, Killed), which the kernel's OOM killer sends when memory runs out"},
+        {"the test's SIGTERM once its bound was up", "sleep 60", 1s,
+         "signal 15 (SIGTERM, Terminated), sent by the test once the process had run past its "
+         "bound of 1 s"},
+        {"the test's SIGKILL for a command that ignores SIGTERM", "trap '' TERM; sleep 60 & wait",
+         1s,
+         "signal 9 (SIGKILL, Killed), sent by the test once the process had run past its bound "
+         "of 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::CommandResult result =
+            testsupport::runCommand({"sh", "-c", c.script}, testsupport::ChildOptions{}, c.bound);
+        EXPECT_EQ(testsupport::endedBy(result.status), c.said);
+    }
+    // A child that outlives a stop's grace, ignoring the SIGTERM, gets the SIGKILL.
+    testsupport::Child stubborn({"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 1; done"},
+                                testsupport::ChildOptions{});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stubborn.collectStdout() == "ready\n"; }, 10s));
+    const std::optional<testsupport::ExitStatus> stopped = stubborn.stop(1s);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(testsupport::endedBy(*stopped),
+              "signal 9 (SIGKILL, Killed), sent by the test once the process had run past its "
+              "bound of 1 s");
+}
+
+// Host only, as above. A viewer that ends while the driver waits for it, as one
+// the kernel kills for memory does, fails the wait at once, saying how it ended,
+// not only that no menu or picture came in time. The "viewer" runs the real one
+// in the background, for a window; once told, it stops it, and when the case
+// says, kills it and itself: for the menu, once the pointer moves, which the
+// driver does just before it clicks for the menu and waits.
+TEST(EndedChild, AViewerThatEndsDuringAWaitFailsItAtOnceSayingHow) {
+    const struct {
+        const char* awaited;
+        const char* when;
+        void (*await)(const e2e::Viewer&);
+    } cases[] = {
+        {"a new menu",
+         "at=$(xdotool getmouselocation); until [ \"$(xdotool getmouselocation)\" != \"$at\" ]; do "
+         "sleep 0.02; done",
+         [](const e2e::Viewer& viewer) {
+             viewer.choose({"Geometric Object", "Cone"});
+         }},
+        {"a picture of it", ":",
+         [](const e2e::Viewer& viewer) { viewer.changed(viewer.screenshot(), e2e::SHAPE_AREA); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.awaited);
+        const testsupport::TempDir dir("quelvane-teardown");
+        const std::filesystem::path told = dir.path() / "told";
+        const std::filesystem::path stopped = dir.path() / "stopped";
+        e2e::ViewerOptions options;
+        options.argv = {"sh",
+                        "-c",
+                        "\"$0\" & viewer=$!; until [ -e \"$1\" ]; do sleep 0.05; done; "
+                        "kill -STOP $viewer; : >\"$2\"; " +
+                            std::string(c.when) +
+                            "; echo 'the last words' >&2; kill -KILL $viewer $$",
+                        std::string(e2e::build().command.back()),
+                        told.string(),
+                        stopped.string()};
+        options.patience = 20s;
+        e2e::Viewer viewer(options);
+        std::ofstream{told};
+        ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(stopped); }, 10s));
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.await(viewer);
+            ADD_FAILURE() << "the wait succeeded";
+        } catch (const std::runtime_error& e) {
+            const std::string said = e.what();
+            EXPECT_NE(said.find("the viewer ended (signal 9 (SIGKILL, Killed), which the kernel's "
+                                "OOM killer sends when memory runs out) while " +
+                                std::string(c.awaited) + " was awaited; its errors:\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find("the last words"), std::string::npos) << said;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the wait ran its course";
+    }
 }
 
 // What a process of a pid namespace of its own, which hands out its own numbers,
@@ -228,6 +379,8 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     std::vector<pid_t> started;
     std::string display;
+    const auto socket = [&] { return "/tmp/.X11-unix/X" + display.substr(1); };
+    std::optional<std::tuple<dev_t, ino_t, time_t, long>> serverSocket;
     {
         testsupport::Child abandoning(
             {std::string(e2e::build().abandonedViewer), GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
@@ -248,6 +401,10 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
         for (pid_t pid : started) {
             ASSERT_TRUE(alive(pid)) << pid;
         }
+        // The server's socket, while it is the server's: no other server on the
+        // machine can listen on the display while this one holds its number.
+        serverSocket = fileIdentity(socket());
+        ASSERT_TRUE(serverSocket) << socket() << ", the server's socket, is not there";
         abandoning.signal(SIGKILL); // as CTest ends a test that ran out of time
         const auto status = abandoning.wait(10s);
         ASSERT_TRUE(status && !status->exited && status->code == SIGKILL);
@@ -258,21 +415,14 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
             ::kill(pid, SIGKILL); // the test fails, but leaves nothing behind either
         }
     }
-    // Xvfb ended on SIGTERM and took its lock and socket away: the display is free
-    // again, unless a server of another test has taken the number since, whose
-    // lock then names that server, not this one.
-    const std::string number = display.substr(1);
-    const std::filesystem::path lock = "/tmp/.X" + number + "-lock";
-    const std::filesystem::path socket = "/tmp/.X11-unix/X" + number;
-    const auto tidied = [&, server = started.front()] {
-        std::ifstream in(lock);
-        if (pid_t owner = 0; in >> owner) {
-            return owner != server;
-        }
-        return !std::filesystem::exists(socket);
-    };
-    testsupport::waitUntil(tidied, 10s);
-    EXPECT_TRUE(tidied()) << lock << " or " << socket << " left behind";
+    // Xvfb ended on SIGTERM and took its socket away: the one it had is gone. The
+    // display's number is free again, and any server on the machine may take it
+    // at once, whose socket then lies at the same path: a file of the same name
+    // is no leftover, only the same file is. (With -displayfd Xvfb takes no lock
+    // file, so /tmp/.X<N>-lock, if there is one, is another server's.) Xvfb
+    // removes its socket before it ends, so no wait: it has ended.
+    EXPECT_NE(fileIdentity(socket()), serverSocket)
+        << socket() << ", the server's socket, left behind";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <vector>
@@ -88,7 +89,8 @@ std::string managerName(const std::string& display) {
 // between is never managed: it stays unmapped for good. Mapping again after a
 // while covers a request that was lost that way; a framed probe means Openbox
 // handles new windows from now on.
-bool framesNewWindows(const std::string& display, std::chrono::steady_clock::time_point deadline) {
+bool framesNewWindows(const std::string& display, Child& manager,
+                      std::chrono::steady_clock::time_point deadline) {
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) {
         return false;
@@ -108,7 +110,7 @@ bool framesNewWindows(const std::string& display, std::chrono::steady_clock::tim
         return parent != root;
     };
     bool framed = false;
-    while (!framed && std::chrono::steady_clock::now() < deadline) {
+    while (!framed && manager.running() && std::chrono::steady_clock::now() < deadline) {
         XMapWindow(x, probe);
         XSync(x, False);
         framed = waitUntil(isFramed, std::chrono::seconds(1), std::chrono::milliseconds(10));
@@ -119,6 +121,17 @@ bool framesNewWindows(const std::string& display, std::chrono::steady_clock::tim
     XDestroyWindow(x, probe);
     XCloseDisplay(x);
     return framed;
+}
+
+// Why Openbox did not do what it had to in time, with its errors: how it ended,
+// if it did. It goes now, before the constructor throws.
+std::string failure(std::unique_ptr<Child>& openbox, const std::string& task) {
+    const std::optional<ExitStatus> ended = openbox->wait(std::chrono::milliseconds(0));
+    const std::string err = openbox->collectStderr();
+    openbox.reset();
+    return (ended ? "Openbox ended (" + endedBy(*ended) + ") before it could " + task
+                  : "Openbox did not " + task + " within 20 s") +
+           ": " + err;
 }
 
 } // namespace
@@ -148,16 +161,10 @@ Openbox::Openbox(const std::string& display) : home_("quelvane-openbox") {
         [&] { return !process_->running() || managerName(display) == "Openbox"; },
         std::chrono::seconds(20));
     if (!announced || !process_->running()) {
-        const std::string err = process_->collectStderr();
-        process_.reset();
-        throw std::runtime_error("Openbox did not take charge of " + display +
-                                 " within 20 s: " + err);
+        throw std::runtime_error(failure(process_, "take charge of " + display));
     }
-    if (!framesNewWindows(display, deadline)) {
-        const std::string err = process_->collectStderr();
-        process_.reset();
-        throw std::runtime_error("Openbox did not frame a new window on " + display +
-                                 " within 20 s: " + err);
+    if (!framesNewWindows(display, *process_, deadline)) {
+        throw std::runtime_error(failure(process_, "frame a new window on " + display));
     }
     // Read once at the start and not needed again: gone now, nothing is left
     // behind even if the test process is killed.

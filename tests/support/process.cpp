@@ -218,8 +218,10 @@ Child::~Child() {
 
 std::optional<ExitStatus> Child::stop(std::chrono::milliseconds grace) {
     if (running()) {
+        sent_.emplace_back(SIGTERM, std::chrono::milliseconds(0));
         ::kill(pid_, SIGTERM);
         if (!wait(grace)) {
+            sent_.emplace_back(SIGKILL, grace);
             ::kill(-pid_, SIGKILL);
             wait(std::chrono::seconds(10));
         }
@@ -241,6 +243,12 @@ bool Child::running() {
     if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         ended.si_pid == pid_) {
         status_ = decode(ended);
+        const auto sent = std::find_if(sent_.rbegin(), sent_.rend(), [&](const auto& signal) {
+            return signal.first == status_->code;
+        });
+        if (!status_->exited && sent != sent_.rend()) { // the test's signal, not someone else's
+            status_->sentByTestAfter = sent->second;
+        }
         return false;
     }
     return true;
@@ -256,8 +264,9 @@ std::optional<ExitStatus> Child::wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-void Child::signal(int signo) const {
+void Child::signal(int signo) {
     if (!status_) { // an ended child has nothing left to receive it
+        sent_.emplace_back(signo, std::chrono::milliseconds(0));
         ::kill(pid_, signo);
     }
 }
@@ -282,16 +291,42 @@ CommandResult runCommand(const std::vector<std::string>& argv, const ChildOption
     Child child(argv, options);
     std::optional<ExitStatus> status = child.wait(timeout);
     if (!status) {
-        status = child.stop(std::chrono::milliseconds(0));
+        // Its end is the test's doing, after the command's time rather than stop's grace.
+        status = child.stop(std::chrono::milliseconds(0)).value_or(ExitStatus{false, SIGKILL});
+        if (!status->exited) {
+            status->sentByTestAfter = timeout;
+        }
     }
-    CommandResult result{status.value_or(ExitStatus{false, SIGKILL}), {}, {}};
+    CommandResult result{*status, {}, {}};
     result.out = child.collectStdout();
     result.err = child.collectStderr();
     return result;
 }
 
 std::string endedBy(const ExitStatus& status) {
-    return (status.exited ? "exit status " : "signal ") + std::to_string(status.code);
+    if (status.exited) {
+        return "exit status " + std::to_string(status.code);
+    }
+    const char* abbreviation = sigabbrev_np(status.code);
+    const char* description = strsignal(status.code);
+    std::string said = "signal " + std::to_string(status.code);
+    if (abbreviation != nullptr) {
+        said += std::string(" (SIG") + abbreviation +
+                (description != nullptr ? std::string(", ") + description : "") + ")";
+    }
+    if (status.sentByTestAfter) {
+        return said + ", sent by the test" +
+               (status.sentByTestAfter->count() > 0
+                    ? " once the process had run past its bound of " +
+                          seconds(*status.sentByTestAfter)
+                    : "");
+    }
+    if (status.code == SIGKILL) {
+        // Not the test's, so most likely the kernel's on a crowded machine: the
+        // first place to look.
+        return said + ", which the kernel's OOM killer sends when memory runs out";
+    }
+    return said;
 }
 
 std::string shellOutput(const std::string& script) {

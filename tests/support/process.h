@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -18,9 +19,20 @@ namespace testsupport {
 struct ExitStatus {
     bool exited = false; // false: ended by a signal
     int code = 0;        // exit status, or the signal number
+    // Set where the signal was the test's own: the bound of the test's after which
+    // it was sent (a command's time, a stop's grace), or zero where it was sent
+    // without one. Otherwise the signal came from elsewhere.
+    std::optional<std::chrono::milliseconds> sentByTestAfter;
+
+    ExitStatus() = default;
+    ExitStatus(bool exitedNormally, int codeOrSignal)
+        : exited(exitedNormally), code(codeOrSignal) {}
 };
 
-// How a process ended, as a failure names it: "exit status 1", "signal 9".
+// How a process ended, as a failure names it: "exit status 1", "signal 11
+// (SIGSEGV, Segmentation fault)". A SIGKILL the test did not send is said to be
+// what the kernel's OOM killer sends, the usual sender on a crowded machine; one
+// the test sent says so, with its bound.
 std::string endedBy(const ExitStatus& status);
 
 struct ChildOptions {
@@ -54,9 +66,10 @@ class Child {
     bool running();
     // Waits for the end; nullopt if the child is still running after the timeout.
     std::optional<ExitStatus> wait(std::chrono::milliseconds timeout);
-    void signal(int signo) const; // to the child alone
+    void signal(int signo); // to the child alone; an end by it is the test's own
     // SIGTERM, and SIGKILL to its process group if it has not ended after the
     // grace period; nullopt if even that did not end it within a few seconds.
+    // An end by either signal is the test's own (ExitStatus::sentByTestAfter).
     std::optional<ExitStatus> stop(std::chrono::milliseconds grace);
     // Everything the child wrote so far; call after it ended for the whole text.
     std::string collectStdout();
@@ -69,6 +82,8 @@ class Child {
     std::string stdout_;
     std::string stderr_;
     std::optional<ExitStatus> status_;
+    // The signals the test sent, each with the bound it was sent after, the last last.
+    std::vector<std::pair<int, std::chrono::milliseconds>> sent_;
     void drain();
 };
 
@@ -78,8 +93,8 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs a command to its end (killing it after the timeout) on the given display,
-// or as the options start it.
+// Runs a command to its end (killing it after the timeout, which its status then
+// names as the test's own signal) on the given display, or as the options start it.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& display,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
 CommandResult runCommand(const std::vector<std::string>& argv, const ChildOptions& options,

@@ -24,13 +24,55 @@ constexpr int WINDOW_SIZE = 350; // the viewer's window is square, and never res
 using testsupport::endedBy;
 using testsupport::seconds;
 
+// What a sanitizer said when it stopped the viewer, its finding and its summary,
+// or nothing. A sanitizer build ends the process on a finding of its own with
+// an exit status of its own choosing, before the output it buffered is written,
+// so what it found is the first thing to tell.
+std::string sanitizerFinding(const std::string& errors) {
+    std::string finding;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        std::size_t end = errors.find('\n', start);
+        if (end == std::string::npos) {
+            end = errors.size();
+        }
+        const std::string_view line(errors.data() + start, end - start);
+        const bool reported =
+            line.find("Sanitizer") != std::string_view::npos &&
+            (line.find("ERROR: ") != std::string_view::npos || line.starts_with("SUMMARY: "));
+        if (reported || line.find(": runtime error: ") != std::string_view::npos) {
+            finding.append(line).append("\n");
+        }
+        start = end + 1;
+    }
+    return finding;
+}
+
+// Throws where the viewer has ended: how, while what was awaited, what a
+// sanitizer found and all it wrote on standard error. A wait for the viewer
+// ends as soon as the viewer has, and then says so, not only that its bound
+// went by: a viewer the kernel killed for memory shows no menu either.
+void expectStillRunning(testsupport::Child& viewer, const std::string& awaited) {
+    if (viewer.running()) {
+        return;
+    }
+    const testsupport::ExitStatus status = *viewer.wait(0ms);
+    const std::string errors = viewer.collectStderr();
+    const std::string finding = sanitizerFinding(errors);
+    throw std::runtime_error(
+        (finding.empty() ? "" : "its sanitizer stopped the viewer:\n" + finding) +
+        "the viewer ended (" + endedBy(status) + ") while " + awaited + " was awaited; " +
+        (errors.empty() ? "it wrote nothing on standard error" : "its errors:\n" + errors));
+}
+
 // GLUT shows every open menu as a window of its own with this name.
 std::vector<std::string> menuWindows(const std::string& display) {
     return testsupport::findWindows(display, testsupport::exactName("freeglut menu"));
 }
 
 std::string waitForNewMenu(const std::string& display, const std::vector<std::string>& known,
-                           const Runtime& runtime, std::chrono::milliseconds patience) {
+                           testsupport::Child& viewer, const Runtime& runtime,
+                           std::chrono::milliseconds patience) {
     std::string opened;
     const auto found = [&] {
         for (const std::string& id : menuWindows(display)) {
@@ -41,7 +83,10 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
         }
         return false;
     };
-    if (!testsupport::waitUntil(found, patience)) {
+    const bool shown =
+        testsupport::waitUntil([&] { return found() || !viewer.running(); }, patience);
+    expectStillRunning(viewer, "a new menu");
+    if (!shown) {
         throw std::runtime_error("no menu opened within " + seconds(patience));
     }
     runtime.menuOpened(display, opened);
@@ -93,7 +138,7 @@ bool highlighted(const testsupport::Image& menu, std::size_t index, std::size_t 
 
 // Points at an entry of a menu window and waits until it shows highlighted.
 void waitForHighlight(const std::string& display, const std::string& menu, std::size_t index,
-                      std::size_t count, const std::string& label,
+                      std::size_t count, const std::string& label, testsupport::Child& viewer,
                       std::chrono::milliseconds patience) {
     const auto [x, y] = entryCentre(testsupport::windowGeometry(display, menu), index, count);
     testsupport::xdotool(display, {"mousemove", std::to_string(x), std::to_string(y)});
@@ -104,7 +149,9 @@ void waitForHighlight(const std::string& display, const std::string& menu, std::
             return false; // not shown yet
         }
     };
-    if (!testsupport::waitUntil(shown, patience)) {
+    const bool lit = testsupport::waitUntil([&] { return shown() || !viewer.running(); }, patience);
+    expectStillRunning(viewer, "the highlight of the menu entry " + label);
+    if (!lit) {
         throw std::runtime_error("the menu entry " + label + " was not highlighted within " +
                                  seconds(patience) + " of pointing at it");
     }
@@ -123,30 +170,6 @@ bool samePixels(const testsupport::Image& a, const testsupport::Image& b, testsu
         }
     }
     return true;
-}
-
-// What a sanitizer said when it stopped the viewer, its finding and its summary,
-// or nothing. A sanitizer build ends the process on a finding of its own with
-// an exit status of its own choosing, before the output it buffered is written,
-// so what it found is the first thing to tell.
-std::string sanitizerFinding(const std::string& errors) {
-    std::string finding;
-    std::size_t start = 0;
-    while (start < errors.size()) {
-        std::size_t end = errors.find('\n', start);
-        if (end == std::string::npos) {
-            end = errors.size();
-        }
-        const std::string_view line(errors.data() + start, end - start);
-        const bool reported =
-            line.find("Sanitizer") != std::string_view::npos &&
-            (line.find("ERROR: ") != std::string_view::npos || line.starts_with("SUMMARY: "));
-        if (reported || line.find(": runtime error: ") != std::string_view::npos) {
-            finding.append(line).append("\n");
-        }
-        start = end + 1;
-    }
-    return finding;
 }
 
 ViewerOptions optionsFor(std::vector<std::string> argv, Desktop desktop) {
@@ -247,8 +270,11 @@ void Viewer::awaitWindow() {
     runtime_->viewerShown(options_.patience);
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
-        if (!testsupport::waitUntil([&] { return testsupport::activeWindow(display()) == id; },
-                                    options_.patience)) {
+        const bool active = testsupport::waitUntil(
+            [&] { return testsupport::activeWindow(display()) == id || !process_->running(); },
+            options_.patience);
+        expectStillRunning(*process_, "the focus of its window");
+        if (!active) {
             throw std::runtime_error("Openbox did not make the viewer's window active within " +
                                      seconds(options_.patience));
         }
@@ -309,15 +335,7 @@ testsupport::Image Viewer::screenshot() const {
                lineText(shot, Line::Counter).count > 0;
     };
     const bool done = testsupport::waitUntil(drawn, options_.patience);
-    if (!process_->running()) {
-        const testsupport::ExitStatus status = *process_->wait(0ms);
-        const std::string errors = process_->collectStderr();
-        const std::string finding = sanitizerFinding(errors);
-        throw std::runtime_error(
-            (finding.empty() ? "" : "its sanitizer stopped the viewer:\n" + finding) +
-            "the viewer ended (" + endedBy(status) +
-            ") while a picture of it was awaited; its errors:\n" + errors);
-    }
+    expectStillRunning(*process_, "a picture of it");
     if (!done) {
         throw std::runtime_error("the viewer showed no drawn frame within " +
                                  seconds(options_.patience) + ": " + failure);
@@ -386,7 +404,7 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     // the viewer has drawn two frames of its own since the menu showed: the
     // second began with a pass that read the exposure.
     const auto opened = [&] {
-        std::string id = waitForNewMenu(display(), known, *runtime_, options_.patience);
+        std::string id = waitForNewMenu(display(), known, *process_, *runtime_, options_.patience);
         settled();
         return id;
     };
@@ -397,7 +415,8 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     for (std::size_t step = 0; step < path.size(); ++step) {
         known.push_back(menu);
         const std::size_t index = indexOf(entries, path[step]);
-        waitForHighlight(display(), menu, index, entries.size(), path[step], options_.patience);
+        waitForHighlight(display(), menu, index, entries.size(), path[step], *process_,
+                         options_.patience);
         if (step + 1 < path.size()) {
             entries = entries[index].opens;
             if (entries.empty()) {
@@ -411,6 +430,7 @@ void Viewer::choose(const std::vector<std::string>& path) const {
     }
     if (!testsupport::waitUntil([&] { return menuWindows(display()).empty(); },
                                 options_.patience)) {
+        expectStillRunning(*process_, "the menus' closing");
         throw std::runtime_error("the menus were still open " + seconds(options_.patience) +
                                  " after choosing an entry");
     }
@@ -437,7 +457,7 @@ testsupport::ExitStatus Viewer::waitForExit(std::chrono::milliseconds patience) 
 
 std::string Viewer::expectQuitWithCredits() {
     const testsupport::ExitStatus status = waitForExit();
-    EXPECT_TRUE(status.exited) << "the viewer ended by signal " << status.code;
+    EXPECT_TRUE(status.exited) << "the viewer ended by " << endedBy(status);
     EXPECT_EQ(status.code, 1) << "exit status";
     std::string out = process_->collectStdout();
     EXPECT_TRUE(out.ends_with(consoleText(CREDITS))) << "standard output:\n"
@@ -510,7 +530,8 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
 std::string expectedReport(const std::string& display) {
     const testsupport::CommandResult probe =
         testsupport::runCommand(strings(build().probe), display, build().patience);
-    EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << "the GL probe: " << probe.err;
+    EXPECT_TRUE(probe.status.exited && probe.status.code == 0)
+        << "the GL probe ended with " << endedBy(probe.status) << ": " << probe.err;
     // Three strings, each there: a driver that answers nothing is no report to compare.
     std::size_t lines = 0;
     for (std::size_t start = 0, end; (end = probe.out.find('\n', start)) != std::string::npos;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +43,7 @@ XServer::XServer(const std::vector<std::string>& options) {
     close(fds[1]);
 
     std::string number;
+    bool closed = false; // Xvfb's end closes its descriptor
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (number.find('\n') == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -53,13 +55,19 @@ XServer::XServer(const std::vector<std::string>& options) {
         char buffer[32];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0) {
+            closed = true;
             break;
         }
         number.append(buffer, static_cast<std::size_t>(n));
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        throw std::runtime_error("Xvfb did not report a display within 20 s");
+        // A closed descriptor means it is ending, if it has not ended yet.
+        const std::optional<ExitStatus> ended =
+            process_->wait(closed ? std::chrono::seconds(10) : std::chrono::seconds(0));
+        throw std::runtime_error(ended ? "Xvfb ended (" + endedBy(*ended) +
+                                             ") before it reported a display"
+                                       : "Xvfb did not report a display within 20 s");
     }
     display_ = ":" + number.substr(0, number.find('\n'));
 }

@@ -12,11 +12,17 @@ namespace testsupport {
 
 namespace {
 
-int field(const std::string& text, const std::string& label) {
+// Why xwininfo printed nothing of use: how it ended, and what it said.
+std::runtime_error xwininfoFailure(const CommandResult& info, const std::string& missing) {
+    return std::runtime_error("xwininfo printed no " + missing + "; it ended with " +
+                              endedBy(info.status) + ": " + info.err);
+}
+
+int field(const CommandResult& info, const std::string& label) {
     const std::regex pattern(label + R"(:\s*(-?\d+))");
     std::smatch match;
-    if (!std::regex_search(text, match, pattern)) {
-        throw std::runtime_error("xwininfo printed no " + label);
+    if (!std::regex_search(info.out, match, pattern)) {
+        throw xwininfoFailure(info, label);
     }
     return std::stoi(match[1]);
 }
@@ -59,15 +65,15 @@ std::string waitForWindow(const std::string& display, const std::string& name,
 
 Geometry windowGeometry(const std::string& display, const std::string& windowId) {
     const CommandResult info = runCommand({"xwininfo", "-id", windowId}, display);
-    return {field(info.out, "Absolute upper-left X"), field(info.out, "Absolute upper-left Y"),
-            field(info.out, "Width"), field(info.out, "Height")};
+    return {field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"),
+            field(info, "Width"), field(info, "Height")};
 }
 
 std::string windowTitle(const std::string& display, const std::string& windowId) {
     const CommandResult info = runCommand({"xwininfo", "-id", windowId}, display);
     std::smatch match;
     if (!std::regex_search(info.out, match, std::regex(R"re(Window id: \S+ "(.*)")re"))) {
-        throw std::runtime_error("xwininfo printed no window name");
+        throw xwininfoFailure(info, "window name");
     }
     return match[1];
 }
@@ -85,7 +91,7 @@ std::string topLevelWindow(const std::string& display, const std::string& window
         if (!std::regex_search(tree.out, root, std::regex(R"(Root window id: (0x[0-9a-f]+))")) ||
             !std::regex_search(tree.out, parent,
                                std::regex(R"(Parent window id: (0x[0-9a-f]+))"))) {
-            throw std::runtime_error("xwininfo printed no parent of window " + window);
+            throw xwininfoFailure(tree, "parent of window " + window);
         }
         if (windowNumber(parent[1]) == windowNumber(root[1])) {
             return window;
@@ -119,7 +125,8 @@ void xdotool(const std::string& display, const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     const CommandResult result = runCommand(argv, display);
     if (!result.status.exited || result.status.code != 0) {
-        throw std::runtime_error("xdotool failed: " + result.err);
+        throw std::runtime_error("xdotool ended with " + endedBy(result.status) + ": " +
+                                 result.err);
     }
 }
 
