@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <stdexcept>
 
@@ -166,8 +167,13 @@ class WineRuntime : public e2e::Runtime {
         const std::string out = reader_->collectStdout();
         const std::size_t at = out.find("exit ");
         if (at == std::string::npos) {
+            // Wine's server, too, sends SIGKILL: to a program still finishing its
+            // exit half a second after Windows saw it end (exit_code.cpp).
             ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
                           << testsupport::endedBy(process)
+                          << (!process.exited && process.code == SIGKILL
+                                  ? ", or Wine's server sent it to a program slow to finish its exit"
+                                  : "")
                           << "); the reader's errors: " << reader_->collectStderr();
             return process;
         }
