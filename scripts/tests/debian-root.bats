@@ -1,11 +1,12 @@
 #!/usr/bin/env bats
 # The throw-away root of another release (scripts/lib/debian-root): on disk
-# under build/roots, entered with user namespaces allowed, and nothing of a run
-# left, mounted, running or on disk, however it ends: normally, interrupted,
-# killed outright, or killed with all its processes, what it left then removed
-# by the next run while a run that is still going keeps its folder. A stand-in
-# root-tarball gives a tarball of the folders that debian-root mounts onto,
-# with a few of the machine's programs and the libraries they load.
+# under build/roots, entered with user namespaces and set-user-id programs
+# working in it from any checkout, and nothing of a run left, mounted, running
+# or on disk, however it ends: normally, interrupted, killed outright, or
+# killed with all its processes, what it left then removed by the next run
+# while a run that is still going keeps its folder. A stand-in root-tarball
+# gives a tarball of the folders that debian-root mounts onto, with a few of
+# the machine's programs and the libraries they load.
 
 # shellcheck disable=SC2016 # the commands run in the roots expand their own
 setup() {
@@ -26,6 +27,7 @@ setup() {
 # ends every other process in it.
 teardown() {
     [ ! -f "$BATS_TEST_TMPDIR/mark" ] || processes_of "$BATS_TEST_TMPDIR/mark" | xargs -r kill -KILL 2>/dev/null || true
+    cd "$BATS_TEST_TMPDIR" && { ! mountpoint -q nosuid || umount nosuid; }
 }
 
 stand_in_root() {
@@ -33,13 +35,14 @@ stand_in_root() {
     mkdir -p "$tree"/{proc,sys,dev/pts,tmp,run,var/cache/apt/archives,root,etc,usr/bin}
     chmod 1777 "$tree/tmp"
     ln -s usr/bin "$tree/bin"
-    for program in sh env cat stat sleep umount rmdir unshare setsid true; do
+    for program in sh env cat stat sleep umount rmdir unshare setsid setpriv id true; do
         program=$(type -P "$program")
         cp -L "$program" "$tree/usr/bin/"
         for library in $(ldd "$program" | grep -o '/[^ ]*'); do
             cp --parents -L -n "$library" "$tree"
         done
     done
+    install -m 4755 "$tree/usr/bin/id" "$tree/usr/bin/id-as-root"
     echo 'PRETTY_NAME="the stand-in root"' >"$tree/etc/os-release"
     tarball=$checkout/build/roots/$codename-machine-stand-in.tar.gz
     mkdir -p build/roots
@@ -99,6 +102,18 @@ root_started() {
     # The second run saw the package that the first fetched.
     [[ "$output" == *"fetched-0_1.0_all.deb"* ]] || fail_with "the first run's package not in the second's root"
     tar -tzf "$tarball" ./etc/os-release >/dev/null || fail_with "the tarball was changed"
+}
+
+@test "from a checkout on a file system mounted nosuid and nodev, set-user-id programs work in the root, as sudo there needs" {
+    local nosuid=$BATS_TEST_TMPDIR/nosuid
+    mkdir "$nosuid"
+    mount -t tmpfs -o nosuid,nodev quelvane-nosuid "$nosuid"
+    cp -a "$checkout" "$nosuid/checkout"
+    printf '%s\n' "$nosuid/checkout" >>"$BATS_TEST_TMPDIR/mark"
+    cd "$nosuid/checkout"
+    run scripts/lib/debian-root run "$codename" /bin/sh -c \
+        'scripts/lib/debian-root enter "$1" setpriv --reuid=65534 --regid=65534 --clear-groups id-as-root -u' sh @ROOT@
+    [ "$status" -eq 0 ] && [ "$output" = 0 ] || fail_with "a set-user-id program of root's did not run as root"
 }
 
 @test "a run interrupted while its command runs ends every process of its root and removes its folder before it returns" {
