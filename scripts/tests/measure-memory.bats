@@ -33,9 +33,12 @@ ended() {
 
 @test "its command gets a TERM where the process that started it is killed" {
     local told=$BATS_TEST_TMPDIR/told
-    # shellcheck disable=SC2016 # the inner shells' own expansions
-    bash -c '"$1" "$2" bash -c "trap \"echo ended >\\\"\$0\\\"; exit 143\" TERM; sleep 60 & wait" "$3" &
-        echo $! >"$4"; wait' bash "$measure" "$samples" "$told" "$BATS_TEST_TMPDIR/measurer" &
+    # The command: one process that says that it got the TERM, and ends.
+    local -a command=(/usr/bin/python3 -c 'import signal, sys, time
+signal.signal(signal.SIGTERM, lambda *_: (open(sys.argv[1], "w").write("ended"), sys.exit(143)))
+time.sleep(60)' "$told")
+    # shellcheck disable=SC2016 # the caller's own expansions
+    bash -c '"$@" & echo $! >"$0"; wait' "$BATS_TEST_TMPDIR/measurer" "$measure" "$samples" "${command[@]}" &
     local caller=$!
     wait_for "the measurer's start" test -s "$samples"
     kill -KILL "$caller"
