@@ -39,7 +39,7 @@ class Arm64Package : public testing::Test {
         fs::create_directory(work() / "tmp");
         const CommandResult unpack =
             runCommand({"dpkg-deb", "-x", build_.debs.at(PACKAGE), work() / "root"}, "");
-        ASSERT_EQ(unpack.status.code, 0) << unpack.err;
+        ASSERT_EQ(unpack.status, testsupport::SUCCEEDED) << unpack.err;
     }
     void TearDown() override { work_.reset(); }
     fs::path program() const { return work() / "root/usr/bin" / QUELVANE_COMMAND; }
@@ -60,7 +60,7 @@ TEST_F(Arm64Package, LintianFindsNothingAtAll) {
 
 TEST_F(Arm64Package, ArmProgramHardenedWithItsSymbolsInTheDebugPackage) {
     const CommandResult header = runCommand({"readelf", "-h", program()}, "");
-    ASSERT_EQ(header.status.code, 0) << header.err;
+    ASSERT_EQ(header.status, testsupport::SUCCEEDED) << header.err;
     EXPECT_TRUE(hasLineStartingWith(header.out, "  Machine:                           AArch64"))
         << header.out;
     ASSERT_TRUE(build().debs.contains(PACKAGE + "-dbgsym"));

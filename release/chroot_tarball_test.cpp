@@ -36,7 +36,7 @@ std::set<Entry> machineEntriesFor(const std::string& release) {
     const CommandResult listed = runCommand(
         {"apt-get", "indextargets", "--format", "$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)"},
         "");
-    EXPECT_EQ(listed.status.code, 0) << listed.err;
+    EXPECT_EQ(listed.status, testsupport::SUCCEEDED) << listed.err;
     std::set<Entry> entries;
     std::istringstream lines(listed.out);
     for (std::string line; std::getline(lines, line);) {
@@ -107,7 +107,7 @@ TEST(ChrootTarballs, ComeFromTheMachinesArchivesAndTheirUpdates) {
         SCOPED_TRACE(release);
         const CommandResult tarball =
             runCommand({(RELEASE_TOOLS / "chroot-tarball").string(), release}, "");
-        ASSERT_EQ(tarball.status.code, 0) << tarball.err;
+        ASSERT_EQ(tarball.status, testsupport::SUCCEEDED) << tarball.err;
         const std::set<Entry> expected = machineEntriesFor(release);
         ASSERT_FALSE(expected.empty()) << "apt lists no archive of this machine's release";
         EXPECT_EQ(tarballEntries(testsupport::firstLine(tarball.out)), expected);

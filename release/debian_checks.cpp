@@ -207,7 +207,7 @@ void expectLintianFindsNothing(const std::filesystem::path& changes,
         runCommand({"env", "TMPDIR=" + scratch.string(), "lintian", "--pedantic", "--display-info",
                     "--display-experimental", changes.string()},
                    "", std::chrono::minutes(5));
-    EXPECT_EQ(lintian.status.code, 0) << lintian.err;
+    EXPECT_EQ(lintian.status, testsupport::SUCCEEDED) << lintian.err;
     // Every tag shown is a finding, but one: the Standards-Version is the current
     // policy's, and a lintian older than that policy says it does not know it
     // (newer-standards-version, which it gives only then). A lintian that knows
@@ -237,7 +237,7 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
         {"env", "DEB_BUILD_MAINT_OPTIONS=hardening=+all", "DEB_HOST_ARCH=" + branch->debianArchitecture,
          "dpkg-buildflags", "--query-features", "hardening"},
         "");
-    ASSERT_EQ(features.status.code, 0) << features.err;
+    ASSERT_EQ(features.status, testsupport::SUCCEEDED) << features.err;
     const auto enabled = [&](const std::string& feature) {
         return features.out.find("Feature: " + feature + "\nEnabled: yes") != std::string::npos;
     };
@@ -294,7 +294,7 @@ void expectHardenedWithSymbolsInDebugPackage(const std::filesystem::path& progra
             runCommand({"sh", "-c", "dpkg-deb --fsys-tarfile \"$1\" | tar -xOf - \"$2\" >\"$3\"", "sh",
                         dbgsym.string(), debugFile, debug.string()},
                        "");
-        ASSERT_EQ(extracted.status.code, 0) << extracted.err;
+        ASSERT_EQ(extracted.status, testsupport::SUCCEEDED) << extracted.err;
         std::string address;
         std::istringstream symbols(runCommand({"readelf", "-sW", debug.string()}, "").out);
         for (std::string line; std::getline(symbols, line);) {

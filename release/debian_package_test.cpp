@@ -62,7 +62,7 @@ class DebianPackage : public testing::Test {
         package_ = *built;
         ASSERT_TRUE(package_.debs.contains(PACKAGE))
             << "no " << PACKAGE << " in " << package_.changes;
-        ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb(), root()}, "").status.code, 0);
+        ASSERT_EQ(runCommand({"dpkg-deb", "-x", deb(), root()}, "").status, testsupport::SUCCEEDED);
     }
 
     const release::PackageBuild& package() const { return package_; }
@@ -142,7 +142,7 @@ TEST_F(DebianPackage, PutsEveryFileWhereDebianLooks) {
     }
     const CommandResult version = testsupport::runScript(
         "dpkg-parsechangelog -l \"$1\" -S Version", {(SOURCE_DIR / "debian/changelog").string()});
-    ASSERT_EQ(version.status.code, 0) << version.err;
+    ASSERT_EQ(version.status, testsupport::SUCCEEDED) << version.err;
     EXPECT_EQ(built[0].field("Version").value_or("") + "\n", version.out);
     const std::string depends = built[0].field("Depends").value_or("");
     EXPECT_NE(depends.find("libglut"), std::string::npos) << depends;
@@ -171,7 +171,7 @@ TEST_F(DebianPackage, CopyrightAndChangelogMatchTheSource) {
     // The changelog is debian/changelog, compressed as Debian keeps it.
     const CommandResult changelog =
         runCommand({"zcat", root() / "usr/share/doc" / PACKAGE / "changelog.gz"}, "");
-    EXPECT_EQ(changelog.status.code, 0);
+    EXPECT_EQ(changelog.status, testsupport::SUCCEEDED);
     // Its newest entry, the metainfo's release of this version on its date, is
     // checked with the rest of the metadata in expectDesktopLayout.
     EXPECT_EQ(changelog.out, readFile(SOURCE_DIR / "debian/changelog"));
@@ -197,7 +197,7 @@ std::vector<std::string> asRoot(std::vector<std::string> command) {
 fs::path chrootTarball(const std::string& release) {
     const CommandResult found =
         runCommand({(RELEASE_TOOLS / "chroot-tarball").string(), release}, "", BUILD_TIMEOUT);
-    EXPECT_EQ(found.status.code, 0) << found.err;
+    EXPECT_EQ(found.status, testsupport::SUCCEEDED) << found.err;
     return testsupport::firstLine(found.out);
 }
 
@@ -222,8 +222,8 @@ TEST(Reprotest, EveryVariationThisMachineAllowsGivesTheSameBytes) {
     ASSERT_EQ(
         runCommand({(RELEASE_TOOLS / "copy-source").string(), SOURCE_DIR.string(), source.string()},
                    "")
-            .status.code,
-        0);
+            .status,
+        testsupport::SUCCEEDED);
     // What the package build makes, as its .changes names it, but the record of
     // the build itself (the .buildinfo names the time and the machine).
     const std::optional<release::PackageBuild> package = release::packageBuildIn(PACKAGE_DIR);
@@ -294,7 +294,7 @@ std::vector<std::vector<std::string>> declaredTestDepends() {
 std::string releaseNumber(const std::string& codename) {
     const CommandResult number =
         runCommand({"debian-distro-info", "--series=" + codename, "--release"}, "");
-    EXPECT_EQ(number.status.code, 0) << number.err;
+    EXPECT_EQ(number.status, testsupport::SUCCEEDED) << number.err;
     return testsupport::firstLine(number.out);
 }
 
@@ -319,7 +319,7 @@ void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) 
          "--", "unshare", "--tarball", chrootTarball(release).string()},
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status.code, 0) << lastPart(run.out) << "\n--- standard error ---\n"
+    EXPECT_EQ(run.status, testsupport::SUCCEEDED) << lastPart(run.out) << "\n--- standard error ---\n"
                                   << lastPart(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << lastPart(all);
@@ -392,7 +392,7 @@ TEST(Piuparts, InstallsRemovesAndPurgesLeavingNothingBehind) {
                 "--no-upgrade-test", package->debs.at(PACKAGE).string()}),
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status.code, 0) << lastPart(all);
+    EXPECT_EQ(run.status, testsupport::SUCCEEDED) << lastPart(all);
     EXPECT_NE(all.find("PASS: All tests."), std::string::npos) << lastPart(all);
 }
 

@@ -18,7 +18,7 @@ TEST(Install, PutsEveryFileWhereDebianLooks) {
     const CommandResult install = runCommand({"env", "DESTDIR=" + root.path().string(), "cmake",
                                               "--install", QUELVANE_BUILD_DIR, "--prefix", "/usr"},
                                              "");
-    ASSERT_EQ(install.status.code, 0) << install.err;
+    ASSERT_EQ(install.status, testsupport::SUCCEEDED) << install.err;
     // Uncompressed: debhelper compresses the manual in the package.
     release::expectDesktopLayout(root.path() / "usr", MANUAL);
 }

@@ -167,7 +167,7 @@ std::string field(const ControlParagraph& paragraph, const std::string& name) {
 std::string changelogField(const std::string& name) {
     const CommandResult parsed = runCommand(
         {"dpkg-parsechangelog", "-l", (SOURCE_DIR / "debian/changelog").string(), "-S", name}, "");
-    EXPECT_EQ(parsed.status.code, 0) << parsed.err;
+    EXPECT_EQ(parsed.status, testsupport::SUCCEEDED) << parsed.err;
     return firstLine(parsed.out);
 }
 
@@ -175,7 +175,7 @@ std::string changelogField(const std::string& name) {
 std::string formatDate(const std::string& date, const std::string& format) {
     const CommandResult formatted =
         runCommand({"env", "LC_ALL=C", "TZ=UTC", "date", "-d", date, format}, "");
-    EXPECT_EQ(formatted.status.code, 0) << formatted.err;
+    EXPECT_EQ(formatted.status, testsupport::SUCCEEDED) << formatted.err;
     return firstLine(formatted.out);
 }
 
@@ -209,7 +209,7 @@ std::vector<std::string> changelogItems() {
     const CommandResult changes = runCommand(
         {"dpkg-parsechangelog", "-l", (SOURCE_DIR / "debian/changelog").string(), "-S", "Changes"},
         "");
-    EXPECT_EQ(changes.status.code, 0) << changes.err;
+    EXPECT_EQ(changes.status, testsupport::SUCCEEDED) << changes.err;
     std::vector<std::string> items;
     for (const std::string& line : linesOf(changes.out)) {
         if (line.starts_with("  * ")) {
@@ -757,7 +757,7 @@ void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
             }
             const std::string section = after.substr(1, close - 1);
             const CommandResult found = runCommand({"man", "-w", section, page}, "");
-            EXPECT_EQ(found.status.code, 0)
+            EXPECT_EQ(found.status, testsupport::SUCCEEDED)
                 << "SEE ALSO names " << page << "(" << section << "): " << found.err;
             const CommandResult owner = runCommand({"dpkg", "-S", firstLine(found.out)}, "");
             const std::string package = owner.out.substr(0, owner.out.find(':'));
@@ -776,7 +776,7 @@ void expectReferencesFound(const testsupport::ManualSection& seeAlso) {
 // (options_e2e_test.cpp).
 void expectManualTrue(const fs::path& manual, const Facts& facts) {
     const CommandResult source = runCommand({"zcat", "-f", manual.string()}, "");
-    ASSERT_EQ(source.status.code, 0) << source.err;
+    ASSERT_EQ(source.status, testsupport::SUCCEEDED) << source.err;
     try {
         const testsupport::ManualPage page = testsupport::readManualPage(source.out);
         expectManualHeaderTrue(manual, page, facts);

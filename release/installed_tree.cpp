@@ -65,7 +65,7 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     const fs::path entry = usr / "share/applications" / (APP_ID + ".desktop");
     ASSERT_TRUE(fs::is_regular_file(entry));
     const CommandResult valid = runCommand({"desktop-file-validate", entry}, "");
-    EXPECT_EQ(valid.status.code, 0);
+    EXPECT_EQ(valid.status, testsupport::SUCCEEDED);
     EXPECT_EQ(valid.out + valid.err, "");
 
     // Every size the source has an icon of, from the panel's 16 px to a software
@@ -88,20 +88,20 @@ void expectDesktopLayout(const fs::path& usr, const std::string& manualName) {
     ASSERT_TRUE(fs::is_regular_file(metainfo));
     const CommandResult checked =
         runCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo}, "");
-    EXPECT_EQ(checked.status.code, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.status, testsupport::SUCCEEDED) << checked.out << checked.err;
     EXPECT_EQ(appstreamIssues(checked.out + checked.err), std::vector<std::string>{})
         << checked.out;
     // The whole tree: the metainfo's launchable and the desktop entry and icons it names.
     const CommandResult tree = runCommand(
         {"appstreamcli", "validate-tree", "--pedantic", "--no-net", usr.parent_path()}, "");
-    EXPECT_EQ(tree.status.code, 0) << tree.out << tree.err;
+    EXPECT_EQ(tree.status, testsupport::SUCCEEDED) << tree.out << tree.err;
     EXPECT_EQ(appstreamIssues(tree.out + tree.err), std::vector<std::string>{}) << tree.out;
 
     const fs::path manual = usr / "share/man/man1" / manualName;
     ASSERT_TRUE(fs::is_regular_file(manual));
     const CommandResult rendered =
         testsupport::runScript("zcat -f \"$1\" | groff -man -ww -Tutf8 -P-cbou", {manual.string()});
-    EXPECT_EQ(rendered.status.code, 0);
+    EXPECT_EQ(rendered.status, testsupport::SUCCEEDED);
     EXPECT_EQ(rendered.err, ""); // no warnings
     // Plain text, no overstriking: the section headings read as they are.
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "OPTIONS",

@@ -83,7 +83,7 @@ TEST(DebianSourcePackage, HoldsTheSameFilesWhicheverTreeItIsMadeFrom) {
     const CommandResult made = testsupport::runScript(
         SOURCE_TREES, {SOURCE_DIR.string(), work.path().string(), RELEASE_TOOLS.string()},
         BUILD_TIMEOUT);
-    ASSERT_EQ(made.status.code, 0) << made.out << made.err;
+    ASSERT_EQ(made.status, testsupport::SUCCEEDED) << made.out << made.err;
     // The one tarball of the clone's source package, as its .dsc names it.
     fs::path clone;
     for (const fs::directory_entry& file : fs::directory_iterator(work.path() / "made/clone")) {

@@ -180,14 +180,14 @@ std::vector<ZipEntry> zipEntries(const std::string& description) {
 // unzip leaves every unpacked file readable and writable by its owner.
 TEST(WindowsZip, OpensInTheReadersWindowsAndOtherSystemsHave) {
     const testsupport::CommandResult tested = testsupport::runCommand({"unzip", "-t", ZIP}, "");
-    EXPECT_EQ(tested.status.code, 0) << tested.out << tested.err;
+    EXPECT_EQ(tested.status, testsupport::SUCCEEDED) << tested.out << tested.err;
     EXPECT_NE(tested.out.find("\nNo errors detected in compressed data of "), std::string::npos)
         << tested.out << tested.err;
     EXPECT_EQ(tested.err, "");
 
     const testsupport::CommandResult described =
         testsupport::runCommand({"zipinfo", "-v", ZIP}, "");
-    ASSERT_EQ(described.status.code, 0) << described.err;
+    ASSERT_EQ(described.status, testsupport::SUCCEEDED) << described.err;
     const std::vector<ZipEntry> entries = zipEntries(described.out);
     ASSERT_EQ(entries.size(), testsupport::linesOf(zipListing()).size()) << described.out;
     const std::string dos = "MS-DOS, OS/2 or NT FAT";

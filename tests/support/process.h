@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,17 @@ struct ExitStatus {
 // what the kernel's OOM killer sends, the usual sender on a crowded machine; one
 // the test sent says so, with its bound.
 std::string endedBy(const ExitStatus& status);
+
+// The same end, whoever sent its signal; and an end printed as endedBy says it,
+// so that a check that a tool succeeded, EXPECT_EQ(run.status, SUCCEEDED), names
+// the signal of a tool that a signal ended.
+inline bool operator==(const ExitStatus& a, const ExitStatus& b) {
+    return a.exited == b.exited && a.code == b.code;
+}
+inline std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+    return out << endedBy(status);
+}
+inline const ExitStatus SUCCEEDED{true, 0};
 
 struct ChildOptions {
     // DISPLAY for the child; without one it keeps the test's own environment's.

@@ -93,9 +93,9 @@ TEST(WineTemplate, Create) {
     env.push_back("WINEPREFIX=" + TEMPLATE.string());
     env.push_back("DISPLAY=" + server.display());
     const testsupport::CommandResult boot = run(withArguments(WINE, {"wineboot", "--init"}), env);
-    EXPECT_EQ(boot.status.code, 0) << boot.err;
+    EXPECT_EQ(boot.status, testsupport::SUCCEEDED) << boot.err;
     const testsupport::CommandResult done = run(withArguments(WINESERVER, {"-w"}), env);
-    EXPECT_EQ(done.status.code, 0) << done.err;
+    EXPECT_EQ(done.status, testsupport::SUCCEEDED) << done.err;
     ASSERT_TRUE(fs::exists(TEMPLATE / "system.reg")) << boot.err;
     shellOutput("cmake --install " + quoted(WINDOWS_BUILD_DIR) + " --prefix " +
                 quoted(PROGRAM.parent_path()) + " >/dev/null");
@@ -165,7 +165,7 @@ TEST(WindowsUnderWine, WindowCarriesTheProgramsIcon) {
         run({"xprop", "-display", viewer.display(), "-id", viewer.window(), "-notype", "-f",
              "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
             {});
-    ASSERT_EQ(property.status.code, 0) << property.err;
+    ASSERT_EQ(property.status, testsupport::SUCCEEDED) << property.err;
     const std::size_t equals = property.out.find('=');
     ASSERT_NE(equals, std::string::npos) << "no _NET_WM_ICON: " << property.out;
     std::vector<std::uint32_t> values;
