@@ -140,10 +140,13 @@ def notes(logs, template):
         rows.append((f"{name}: {', '.join(names)}",
                      sum(seconds for _, _, seconds, _ in mine), most(peak for *_, peak in mine),
                      sum(seconds for _, _, seconds, _ in theirs), most(peak for *_, peak in theirs)))
+    # The root's whole run, sampled from outside it, holds each of its steps,
+    # sampled from inside: the more of the two, as the samples fell.
+    here_peak = most(peak for *_, peak in here["steps"])
+    other_peak = most([other["root-peak"], most(peak for *_, peak in other["steps"])])
     rows.append(("A whole run of `scripts/test --platforms`, with its installs and, in the root,"
                  " the root's making",
-                 here["total"], most(peak for *_, peak in here["steps"]),
-                 other["root"], other["root-peak"]))
+                 here["total"], here_peak, other["root"], other_peak))
     wings = [f"| | {here['release']} | Peak memory | {other['release']}, in the throw-away root"
              " | Peak memory |",
              "|---|---:|---:|---:|---:|"]
@@ -168,7 +171,7 @@ def notes(logs, template):
         "machine": f"{here['cpus']} cores ({here['cpu']})",
         "wings": "\n".join(wings),
         "ci_minutes": minutes(here["total"] + other["root"]),
-        "ci_peak": memory(most([most(peak for *_, peak in here["steps"]), other["root-peak"]])),
+        "ci_peak": memory(most([here_peak, other_peak])),
         "tests": "\n".join(table),
     }
     try:

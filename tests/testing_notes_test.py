@@ -98,6 +98,15 @@ with tempfile.TemporaryDirectory() as logs:
                  " an earlier run, the run installed 312 packages and made sbuild's build roots."]:
         assert text in notes, f"{text!r} not in the notes:\n{notes}"
 
+    # The root's whole run is never said to have used less than one of its steps,
+    # which its own samples, taken at other times, found.
+    write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", 120, 2700, root=3000,
+              root_peak=2000)
+    done, notes = run(logs)
+    assert done.returncode == 0, done.stderr
+    for text in ["| 30 min | 2,400 MiB | 50 min | 2,400 MiB |", "80 min in all, and at most 2,400 MiB"]:
+        assert text in notes, f"{text!r} not in the notes:\n{notes}"
+
     # A run of other steps than the other's is no one run either.
     write_run(os.path.join(logs, "trixie"), "Debian GNU/Linux 13 (trixie)", 120, 2700, root=3000,
               steps=[step for step in STEPS if step[1] != "test arm64"])
