@@ -38,6 +38,9 @@ ExternalProject_Add(freeglut_windows
         -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     BUILD_BYPRODUCTS ${freeglut_install}/lib/libglut.a
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+# Configured, built and installed anew where machine/debian-source has fetched
+# another version into the same folder.
+ExternalProject_Add_StepDependencies(freeglut_windows configure ${QUELVANE_FREEGLUT_SOURCE}/.complete)
 # What freeglut's own CMake package says of its static library, which exists
 # only once the build has made it: FREEGLUT_STATIC and the Windows libraries it needs.
 file(MAKE_DIRECTORY ${freeglut_install}/include)
