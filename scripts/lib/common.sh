@@ -226,9 +226,23 @@ build_preset() {
 # preset_variable PRESET NAME: the value that CMakePresets.json gives the cache
 # variable NAME in PRESET, as CMake itself reads it (cmake --preset -N, which
 # configures nothing), so that a script finds what a build looks for where the
-# preset says.
+# preset says; where the preset gives none, it says so and fails.
 preset_variable() {
-    cmake --preset "$1" -N | sed -n -E "s/^  $2(:[A-Z]+)?=\"(.*)\"\$/\2/p"
+    local value
+    value=$(cmake --preset "$1" -N | sed -n -E "s/^  $2(:[A-Z]+)?=\"(.*)\"\$/\2/p")
+    if [ -z "$value" ]; then
+        echo "The $1 preset gives no $2 (cmake --preset $1 -N)" >&2
+        return 1
+    fi
+    printf '%s\n' "$value"
+}
+
+# windows_freeglut_source: freeglut's Debian source, which the windows preset
+# builds, fetched into the folder the preset names for it (machine/debian-source).
+windows_freeglut_source() {
+    local folder
+    folder=$(preset_variable windows QUELVANE_FREEGLUT_SOURCE) || return 1
+    machine/debian-source freeglut "$folder"
 }
 
 # peak_mib SAMPLES: the most MiB of measure-memory's samples, or "-" where it

@@ -255,3 +255,19 @@ bats	kill -KILL \$\$	The scripts' own suite failed, $oom; what bats said of the 
 ctest	printf '%s\n' '      Start  1: Big.One' ' 1/1 Test  #1: Big.One ....Subprocess killed***Exception:   9.50 sec' '' '0% tests passed, 1 tests failed out of 1'; exit 8	Big.One ....Subprocess killed***Exception:   9.50 sec\n    ($oom)
 CASES
 }
+
+@test "a preset that names no folder for what its build fetches stops the run, saying so" {
+    /usr/bin/python3 - <<'PY'
+import json
+presets = json.load(open("CMakePresets.json"))
+for preset in presets["configurePresets"]:
+    preset.get("cacheVariables", {}).pop("QUELVANE_FREEGLUT_SOURCE", None)
+json.dump(presets, open("CMakePresets.json", "w"))
+PY
+    run scripts/test
+    [ "$status" -ne 0 ] || fail_with "scripts/test went on without freeglut's folder"
+    [[ "$output" == *"The windows preset gives no QUELVANE_FREEGLUT_SOURCE (cmake --preset windows -N)"* ]] ||
+        fail_with "not the preset and the variable it lacks"
+    [ "$(called 'machine/debian-source.*')" -eq 0 ] && [ "$(called 'cmake --preset windows')" -eq 0 ] ||
+        fail_with "it fetched or built: $(cat "$calls")"
+}
