@@ -319,8 +319,9 @@ void expectViewerTestPasses(const std::string& release, const fs::path& tmpdir) 
          "--", "unshare", "--tarball", chrootTarball(release).string()},
         "", BUILD_TIMEOUT);
     const std::string all = run.out + run.err;
-    EXPECT_EQ(run.status, testsupport::SUCCEEDED) << lastPart(run.out) << "\n--- standard error ---\n"
-                                  << lastPart(run.err);
+    EXPECT_EQ(run.status, testsupport::SUCCEEDED)
+        << lastPart(run.out) << "\n--- standard error ---\n"
+        << lastPart(run.err);
     // autopkgtest's summary: one line a test.
     EXPECT_TRUE(std::regex_search(all, std::regex("\nviewer-window +PASS\n"))) << lastPart(all);
     EXPECT_EQ(installedHere(PACKAGE), installedBefore);

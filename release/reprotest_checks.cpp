@@ -95,8 +95,9 @@ std::vector<std::string> reprotestCommand(const ReprotestBuild& build) {
 
 void expectSameBytesUnderEveryVariation(const testsupport::CommandResult& run,
                                         const ReprotestBuild& build) {
-    EXPECT_EQ(run.status, testsupport::SUCCEEDED) << testsupport::lastPart(run.out) << "\n--- standard error ---\n"
-                                  << testsupport::lastPart(run.err);
+    EXPECT_EQ(run.status, testsupport::SUCCEEDED)
+        << testsupport::lastPart(run.out) << "\n--- standard error ---\n"
+        << testsupport::lastPart(run.err);
     // Each artefact compared, not an empty match: the closing list of their hashes.
     const std::string all = run.out + run.err;
     for (const std::string& artefact : build.artefacts) {

@@ -862,13 +862,12 @@ TEST(WindowsZip, IsTheSameUnderEveryVariationReprotestAllowsHere) {
     fs::copy(fetched, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
     const std::string zip = "build/zip/" + ZIP.filename().string();
-    const release::ReprotestBuild build{
-        source,
-        "cmake --preset windows && cmake --build --preset windows"
-        " && release/windows-zip build/windows build/zip",
-        zip,
-        {zip},
-        work.path() / "store"};
+    const release::ReprotestBuild build{source,
+                                        "cmake --preset windows && cmake --build --preset windows"
+                                        " && release/windows-zip build/windows build/zip",
+                                        zip,
+                                        {zip},
+                                        work.path() / "store"};
     const std::vector<std::string> command = release::reprotestCommand(build);
     release::expectSameBytesUnderEveryVariation(
         testsupport::runCommand(command, "", std::chrono::minutes(12)), build);

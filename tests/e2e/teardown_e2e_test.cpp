@@ -138,7 +138,8 @@ TEST(FailedQuit, ASanitizerThatStopsTheViewerIsNamedFirst) {
     const std::string script = "\"$0\" >/dev/null; "
                                "echo '==7==ERROR: LeakSanitizer: detected memory leaks' >&2; "
                                "echo 'SUMMARY: AddressSanitizer: 188 byte(s) leaked' >&2; exit 1";
-    e2e::Viewer viewer(std::vector<std::string>{"sh", "-c", script, std::string(e2e::build().command.back())});
+    e2e::Viewer viewer(
+        std::vector<std::string>{"sh", "-c", script, std::string(e2e::build().command.back())});
     testing::TestPartResultArray failures;
     {
         const testing::ScopedFakeTestPartResultReporter reporter(
@@ -382,9 +383,9 @@ TEST_P(Teardown, KillingTheTestProcessLeavesNoServerNorViewerBehind) {
     const auto socket = [&] { return "/tmp/.X11-unix/X" + display.substr(1); };
     std::optional<std::tuple<dev_t, ino_t, time_t, long>> serverSocket;
     {
-        testsupport::Child abandoning(
-            {std::string(e2e::build().abandonedViewer), GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
-            testsupport::ChildOptions{});
+        testsupport::Child abandoning({std::string(e2e::build().abandonedViewer),
+                                       GetParam() == e2e::Desktop::Openbox ? "openbox" : "bare"},
+                                      testsupport::ChildOptions{});
         testsupport::waitUntil(
             [&] {
                 return abandoning.collectStdout().ends_with("ready\n") || !abandoning.running();

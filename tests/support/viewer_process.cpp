@@ -222,7 +222,8 @@ Viewer::Viewer(Desktop desktop) : Viewer(command(), desktop) {}
 Viewer::Viewer(std::vector<std::string> argv, Desktop desktop)
     : Viewer(optionsFor(std::move(argv), desktop)) {}
 
-Viewer::Viewer(ViewerOptions options) : options_(std::move(options)), runtime_(build().startRuntime()) {
+Viewer::Viewer(ViewerOptions options)
+    : options_(std::move(options)), runtime_(build().startRuntime()) {
     if (options_.desktop == Desktop::Openbox) {
         windowManager_ = std::make_unique<testsupport::Openbox>(server_.display());
     }

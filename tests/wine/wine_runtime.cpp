@@ -169,12 +169,13 @@ class WineRuntime : public e2e::Runtime {
         if (at == std::string::npos) {
             // Wine's server, too, sends SIGKILL: to a program still finishing its
             // exit half a second after Windows saw it end (exit_code.cpp).
-            ADD_FAILURE() << "Windows reported no exit code for the viewer (it ended with "
-                          << testsupport::endedBy(process)
-                          << (!process.exited && process.code == SIGKILL
-                                  ? ", or Wine's server sent it to a program slow to finish its exit"
-                                  : "")
-                          << "); the reader's errors: " << reader_->collectStderr();
+            ADD_FAILURE()
+                << "Windows reported no exit code for the viewer (it ended with "
+                << testsupport::endedBy(process)
+                << (!process.exited && process.code == SIGKILL
+                        ? ", or Wine's server sent it to a program slow to finish its exit"
+                        : "")
+                << "); the reader's errors: " << reader_->collectStderr();
             return process;
         }
         return {true, static_cast<int>(std::stoul(out.substr(at + 5)))};

@@ -121,8 +121,7 @@ TEST(WineTemplate, Remove) {
 TEST(WindowsUnderWine, AViewerSlowToFinishItsExitStillEndsWithItsOwnStatus) {
     e2e::ViewerOptions options;
     options.environment = {"LD_PRELOAD=" + std::string(wine::settings().slowExitLibrary),
-                           "SLOW_EXIT_PROGRAM=" + PROGRAM.filename().string(),
-                           "SLOW_EXIT_MS=1500"};
+                           "SLOW_EXIT_PROGRAM=" + PROGRAM.filename().string(), "SLOW_EXIT_MS=1500"};
     e2e::Viewer viewer(options);
     viewer.quitWithEscape();
     const std::optional<testsupport::ExitStatus> ended = viewer.process().wait(0ms);
