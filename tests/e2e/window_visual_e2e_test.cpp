@@ -18,7 +18,7 @@ using Config = std::map<std::string, int>;
 Config visualOf(const std::string& display, const std::string& window) {
     const testsupport::CommandResult probe =
         testsupport::runCommand({std::string(e2e::build().windowVisualProbe), window}, display);
-    EXPECT_TRUE(probe.status.exited && probe.status.code == 0) << probe.err;
+    EXPECT_EQ(probe.status, testsupport::SUCCEEDED) << probe.err;
     Config config;
     std::istringstream lines(probe.out);
     for (std::string name, value; lines >> name >> value;) {

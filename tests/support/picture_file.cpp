@@ -20,15 +20,12 @@ RgbaImage readRgba(const std::filesystem::path& file, int size) {
     } else {
         const CommandResult dimensions =
             runCommand({"identify", "-format", "%w %h", file.string()}, "");
-        EXPECT_TRUE(dimensions.status.exited && dimensions.status.code == 0)
-            << file << ": identify ended with " << endedBy(dimensions.status) << ": "
-            << dimensions.err;
+        EXPECT_EQ(dimensions.status, SUCCEEDED) << file << ": identify: " << dimensions.err;
         std::istringstream(dimensions.out) >> image.width >> image.height;
     }
     argv.insert(argv.end(), {"-depth", "8", "RGBA:-"});
     const CommandResult decoded = runCommand(argv, "");
-    EXPECT_TRUE(decoded.status.exited && decoded.status.code == 0)
-        << file << ": convert ended with " << endedBy(decoded.status) << ": " << decoded.err;
+    EXPECT_EQ(decoded.status, SUCCEEDED) << file << ": convert: " << decoded.err;
     image.data.assign(decoded.out.begin(), decoded.out.end());
     EXPECT_EQ(image.data.size(), 4u * image.width * image.height) << file;
     if (image.data.size() != 4u * image.width * image.height) {

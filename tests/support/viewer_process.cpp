@@ -65,6 +65,18 @@ void expectStillRunning(testsupport::Child& viewer, const std::string& awaited) 
         (errors.empty() ? "it wrote nothing on standard error" : "its errors:\n" + errors));
 }
 
+// Waits, under the bound, until the condition holds or the viewer has ended; a
+// viewer that ended fails the wait at once, saying how (expectStillRunning).
+// Whether the condition held.
+template <typename Condition>
+bool waitWhileRunning(testsupport::Child& viewer, Condition condition,
+                      std::chrono::milliseconds patience, const std::string& awaited) {
+    const bool held =
+        testsupport::waitUntil([&] { return condition() || !viewer.running(); }, patience);
+    expectStillRunning(viewer, awaited);
+    return held;
+}
+
 // GLUT shows every open menu as a window of its own with this name.
 std::vector<std::string> menuWindows(const std::string& display) {
     return testsupport::findWindows(display, testsupport::exactName("freeglut menu"));
@@ -83,10 +95,7 @@ std::string waitForNewMenu(const std::string& display, const std::vector<std::st
         }
         return false;
     };
-    const bool shown =
-        testsupport::waitUntil([&] { return found() || !viewer.running(); }, patience);
-    expectStillRunning(viewer, "a new menu");
-    if (!shown) {
+    if (!waitWhileRunning(viewer, found, patience, "a new menu")) {
         throw std::runtime_error("no menu opened within " + seconds(patience));
     }
     runtime.menuOpened(display, opened);
@@ -149,9 +158,7 @@ void waitForHighlight(const std::string& display, const std::string& menu, std::
             return false; // not shown yet
         }
     };
-    const bool lit = testsupport::waitUntil([&] { return shown() || !viewer.running(); }, patience);
-    expectStillRunning(viewer, "the highlight of the menu entry " + label);
-    if (!lit) {
+    if (!waitWhileRunning(viewer, shown, patience, "the highlight of the menu entry " + label)) {
         throw std::runtime_error("the menu entry " + label + " was not highlighted within " +
                                  seconds(patience) + " of pointing at it");
     }
@@ -271,11 +278,8 @@ void Viewer::awaitWindow() {
     runtime_->viewerShown(options_.patience);
     if (options_.desktop == Desktop::Openbox) { // a shown window gets the focus
         const unsigned long id = testsupport::windowNumber(window_);
-        const bool active = testsupport::waitUntil(
-            [&] { return testsupport::activeWindow(display()) == id || !process_->running(); },
-            options_.patience);
-        expectStillRunning(*process_, "the focus of its window");
-        if (!active) {
+        const auto active = [&] { return testsupport::activeWindow(display()) == id; };
+        if (!waitWhileRunning(*process_, active, options_.patience, "the focus of its window")) {
             throw std::runtime_error("Openbox did not make the viewer's window active within " +
                                      seconds(options_.patience));
         }
@@ -531,8 +535,7 @@ std::vector<std::uint8_t> region(const testsupport::Image& image, testsupport::B
 std::string expectedReport(const std::string& display) {
     const testsupport::CommandResult probe =
         testsupport::runCommand(strings(build().probe), display, build().patience);
-    EXPECT_TRUE(probe.status.exited && probe.status.code == 0)
-        << "the GL probe ended with " << endedBy(probe.status) << ": " << probe.err;
+    EXPECT_EQ(probe.status, testsupport::SUCCEEDED) << "the GL probe: " << probe.err;
     // Three strings, each there: a driver that answers nothing is no report to compare.
     std::size_t lines = 0;
     for (std::size_t start = 0, end; (end = probe.out.find('\n', start)) != std::string::npos;
