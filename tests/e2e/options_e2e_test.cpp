@@ -160,10 +160,8 @@ void directInsisted() {
     // the viewer would open its window there, though Mesa's indirect client
     // then reads past a buffer of its own, which a sanitizer build reports.
     const testsupport::XServer indirectOnly({"+iglx"});
-    std::vector<std::string> argv{"env", "LIBGL_ALWAYS_INDIRECT=1"};
-    for (const std::string& word : e2e::command({"-direct"})) {
-        argv.push_back(word);
-    }
+    std::vector<std::string> argv = e2e::command({"-direct"});
+    argv.insert(argv.begin(), {"env", "LIBGL_ALWAYS_INDIRECT=1"});
     const testsupport::CommandResult run = runCommand(argv, indirectOnly.display());
     EXPECT_TRUE(run.status.exited) << "ended by " << testsupport::endedBy(run.status);
     EXPECT_EQ(run.status.code, 1);
